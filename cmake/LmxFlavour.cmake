@@ -1,10 +1,25 @@
-# Compiler settings shared by every target of one build flavour:
-# native, native with sanitizers, or Windows x86 through mingw-w64.
+# Compiler settings shared by every target of one build flavour: native,
+# native with sanitizers, Windows x86 (the shipped program, tests under
+# 32-bit Wine) or Windows x64 (the same sources, tests under 64-bit Wine).
 add_compile_options(-Wall -Wextra)
 
 if(WIN32)
-  set(LMX_FLAVOUR wine)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(LMX_FLAVOUR wine64)
+    set(LMX_WINE_ARCH win64)
+    set(LMX_MANIFEST_ARCH amd64)
+    # The entry point's linker name: x64 has no stdcall decoration.
+    set(LMX_WINMAIN_SYMBOL WinMain)
+  else()
+    set(LMX_FLAVOUR wine)
+    set(LMX_WINE_ARCH win32)
+    set(LMX_MANIFEST_ARCH x86)
+    set(LMX_WINMAIN_SYMBOL _WinMain@16)
+  endif()
   add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  # Scripts that run this build's programs (tests, demo, screenshots) read
+  # which Wine they need from here.
+  file(WRITE ${CMAKE_BINARY_DIR}/wine-arch "${LMX_WINE_ARCH}\n")
 elseif(LMX_SANITIZE)
   set(LMX_FLAVOUR asan)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

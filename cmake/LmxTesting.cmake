@@ -4,7 +4,7 @@
 if(NOT LMX_BUILD_TESTS)
   function(lmx_add_gtest)
   endfunction()
-  function(lmx_include_test_dirs)
+  function(lmx_include_test_dirs dirs x86_dirs)
   endfunction()
   return()
 endif()
@@ -16,7 +16,7 @@ if(WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set(LMX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${LMX_WINEPREFIX})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${LMX_WINE_ARCH} ${LMX_WINEPREFIX})
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -44,9 +44,12 @@ function(lmx_share_display_if_gui test labels)
   endif()
 endfunction()
 
-# Pulls the tests of other build folders into this folder's CTest run.
-function(lmx_include_test_dirs dirs)
-  if(NOT dirs)
+# Pulls the tests of other build folders into this folder's CTest run. The
+# folders in x86_dirs join only on a host that can execute 32-bit x86
+# programs: CTest asks tools/host-runs-x86.sh each time it reads the tests,
+# so the same build folder serves both kinds of host.
+function(lmx_include_test_dirs dirs x86_dirs)
+  if(NOT dirs AND NOT x86_dirs)
     return()
   endif()
   set(script ${CMAKE_BINARY_DIR}/IncludedTestDirs.cmake)
@@ -54,5 +57,14 @@ function(lmx_include_test_dirs dirs)
   foreach(dir IN LISTS dirs)
     file(APPEND ${script} "subdirs(\"${dir}\")\n")
   endforeach()
+  if(x86_dirs)
+    file(APPEND ${script}
+      "execute_process(COMMAND \"${PROJECT_SOURCE_DIR}/tools/host-runs-x86.sh\" RESULT_VARIABLE lmx_x86 OUTPUT_QUIET ERROR_QUIET)\n"
+      "if(lmx_x86 EQUAL 0)\n")
+    foreach(dir IN LISTS x86_dirs)
+      file(APPEND ${script} "  subdirs(\"${dir}\")\n")
+    endforeach()
+    file(APPEND ${script} "endif()\n")
+  endif()
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -87,10 +87,10 @@ def measure_updates(s, runs):
 
 
 def measure_writer(s, runs):
-    env = s.env(WINEDLLOVERRIDES="setupapi,winusb=n,b")
+    command, env = s.wine(s.tool("link_probe.exe"), "push", IMAGE_A, WINEDLLOVERRIDES="setupapi,winusb=n,b")
     times = []
     for _ in range(runs):
-        out = subprocess.run(["wine", s.tool("link_probe.exe"), "push", IMAGE_A], env=env, capture_output=True,
+        out = subprocess.run(command, env=env, capture_output=True,
                              timeout=120, check=True).stdout
         times.append(json.loads(out)["ms"])
     return times
@@ -112,9 +112,9 @@ def measure_startup(s, runs):
 
         out = os.path.join(s.state_dir, "bare.txt")
         tick = s.probe.command("tick")["t"]
-        subprocess.run(["wine", s.tool("bare_dialog.exe"), "C:\\lmxsim\\bare.txt"],
-                       env=s.env(WINEDLLOVERRIDES="setupapi,winusb=n,b", LMX_SIM_AGENT="C:\\lmxsim\\agent.jsonl"),
-                       timeout=60, check=True)
+        command, env = s.wine(s.tool("bare_dialog.exe"), "C:\\lmxsim\\bare.txt",
+                              WINEDLLOVERRIDES="setupapi,winusb=n,b", LMX_SIM_AGENT="C:\\lmxsim\\agent.jsonl")
+        subprocess.run(command, env=env, timeout=60, check=True)
         with open(out) as f:
             bare.append(int(f.read()) - tick)
     return updater, bare

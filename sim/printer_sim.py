@@ -38,6 +38,8 @@ import sys
 import time
 import tty
 
+from wine import wine, wine_env
+
 PATH_PREFIX = "\\\\?\\usb#vid_4c5a&pid_0e17#"
 CMD_INFO = b"\x1b\x49"
 
@@ -213,10 +215,10 @@ class Simulator:
         or removal: WM_DEVICECHANGE / DBT_DEVNODES_CHANGED to every window."""
         if not self.broadcast_exe:
             return
-        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
-        env.pop("WINEDLLOVERRIDES", None)
+        # The caller's environment names the prefix's architecture and loader.
+        env = wine_env(self.prefix, os.environ.get("WINEARCH", "win32"))
         with open(os.path.join(self.workdir, "broadcast.log"), "ab") as log:
-            self.children.append(subprocess.Popen(["wine", self.broadcast_exe], env=env, stdout=log, stderr=log))
+            self.children.append(subprocess.Popen(wine(env) + [self.broadcast_exe], env=env, stdout=log, stderr=log))
         self.children = [c for c in self.children if c.poll() is None]
 
     def later(self, seconds, printer, data):

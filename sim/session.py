@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 from simctl import SimControl  # noqa: E402
+from wine import build_arch, wine, wine_env  # noqa: E402
 
 CAPTION = "LMX-A20／LMX-B20用ファームウェア・バージョンアップソフト"
 WM_APP = 0x8000
@@ -31,13 +32,6 @@ DISPLAYS = range(95, 100)
 
 class Timeout(AssertionError):
     pass
-
-
-def wine_env(prefix, **extra):
-    env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all")
-    env.pop("WINEDLLOVERRIDES", None)
-    env.update(extra)
-    return env
 
 
 def prepared_prefix(build):
@@ -51,17 +45,18 @@ def prepared_prefix(build):
         dlls = [os.path.join(build, "sim", n) for n in ("setupapi.dll", "winusb.dll")]
         if os.path.exists(stamp) and all(os.path.getmtime(d) <= os.path.getmtime(stamp) for d in dlls):
             return target
+        arch = build_arch(build)
         source = os.path.join(build, "wineprefix")
         if not os.path.exists(os.path.join(source, ".lmx-ready")):
-            subprocess.run([os.path.join(ROOT, "tools", "wine-prefix.sh"), source], check=True)
+            subprocess.run([os.path.join(ROOT, "tools", "wine-prefix.sh"), arch, source], check=True)
         if not os.path.exists(os.path.join(target, ".lmx-e2e-base")):
             shutil.rmtree(target, ignore_errors=True)
             subprocess.run(["cp", "-a", source, target], check=True)
             for leftover in ("wineserver.log",):
                 if os.path.exists(os.path.join(target, leftover)):
                     os.remove(os.path.join(target, leftover))
-            env = wine_env(target)
-            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
+            env = wine_env(target, arch)
+            subprocess.run(wine(env) + ["reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
                             "/t", "REG_DWORD", "/d", "0", "/f"], env=env, capture_output=True)
             subprocess.run(["wineserver", "-w"], env=env)
             open(os.path.join(target, ".lmx-e2e-base"), "w").close()
@@ -104,7 +99,8 @@ class Probe:
     """probe.exe running in the session's prefix, one command per call."""
 
     def __init__(self, session):
-        self.proc = subprocess.Popen(["wine", session.tool("probe.exe")], env=session.env(),
+        env = session.env()
+        self.proc = subprocess.Popen(wine(env) + [session.tool("probe.exe")], env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=session.log_file("probe.err"))
         self.command("")  # the greeting line
@@ -133,6 +129,7 @@ class Probe:
 class Session:
     def __init__(self, build, exe=None, display=None, work=None, keep=False, desktop=None):
         self.build = os.path.abspath(build)
+        self.arch = build_arch(self.build)
         self.exe_source = exe or os.path.join(self.build, "app", "LMXFirmwareUpdater.exe")
         if not os.path.exists(self.exe_source):
             raise FileNotFoundError(f"no updater at {self.exe_source}: build it first")
@@ -169,7 +166,13 @@ class Session:
 
     # ---- environment -------------------------------------------------
     def env(self, **extra):
-        return wine_env(self.prefix, DISPLAY=self.display, **extra)
+        return wine_env(self.prefix, self.arch, DISPLAY=self.display, **extra)
+
+    def wine(self, *args, **extra):
+        """The command line that runs a Windows program of the session, and
+        its environment."""
+        env = self.env(**extra)
+        return wine(env) + list(args), env
 
     def log_file(self, name):
         """A log file of the session, for a child's output; the session
@@ -184,7 +187,8 @@ class Session:
         the fresh wineserver that follows."""
         for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
                                  (r"HKCU\Software\Wine\Explorer\Desktops", "Default", size)):
-            subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=self.env(),
+            command, env = self.wine("reg", "add", key, "/v", name, "/d", value, "/f")
+            subprocess.run(command, env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-k"], env=self.env(), stderr=self.server_log)
         subprocess.run(["wineserver", "-w"], env=self.env(), stderr=self.server_log)
@@ -216,7 +220,8 @@ class Session:
         return self.control.send(cmd="packets", name=name)["packets"]
 
     def broadcast(self):
-        subprocess.run(["wine", self.tool("broadcast.exe")], env=self.env(), stdout=subprocess.DEVNULL,
+        command, env = self.wine(self.tool("broadcast.exe"))
+        subprocess.run(command, env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
 
     # ---- the updater ---------------------------------------------------
@@ -225,7 +230,8 @@ class Session:
         if agent:
             extra["LMX_SIM_AGENT"] = "C:\\lmxsim\\agent.jsonl"
         n = len(self.updaters)
-        proc = subprocess.Popen(["wine", self.exe], env=self.env(**extra), cwd=self.app_dir,
+        command, env = self.wine(self.exe, **extra)
+        proc = subprocess.Popen(command, env=env, cwd=self.app_dir,
                                 stdout=self.log_file(f"updater{n}.out"), stderr=self.log_file(f"updater{n}.err"))
         self.updaters.append(proc)
         return proc

@@ -8,6 +8,8 @@
 #include <setupapi.h>
 #include <winusb.h>
 
+#include <string.h>
+
 static const GUID kUsbDeviceGuid = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
 typedef BOOL(WINAPI* UsbPipeTransferFn)(WINUSB_INTERFACE_HANDLE, UCHAR, PUCHAR, ULONG, PULONG, LPOVERLAPPED);
@@ -27,7 +29,15 @@ struct UsbApi {
     BOOL(WINAPI* overlappedResult)(WINUSB_INTERFACE_HANDLE, LPOVERLAPPED, LPDWORD, BOOL);
 };
 
-#define LMX_SIM_BIND(module, slot, name) ((*(FARPROC*)&(slot) = GetProcAddress(module, name)) != NULL)
+/* Copied, not cast through a pointer: a function pointer of another type
+   may not be written through a FARPROC lvalue. */
+static int LmxSimBind(HMODULE module, void* slot, const char* name)
+{
+    FARPROC found = GetProcAddress(module, name);
+    memcpy(slot, &found, sizeof found);
+    return found != NULL;
+}
+#define LMX_SIM_BIND(module, slot, name) LmxSimBind(module, &(slot), name)
 
 /* 1 when both libraries and every function were found. */
 static int LoadUsbApi(struct UsbApi* api)

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the given presets; all three by default:
-# asan and windows first, since the native build's test run takes them in.
+# Configures (once) and builds the given presets, each optionally narrowed
+# to some targets (preset:target,target); by default asan, windows,
+# windows-x64 and native, the native one last since its test run takes the
+# others in.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 presets=("$@")
-((${#presets[@]} > 0)) || presets=(asan windows native)
-for preset in "${presets[@]}"; do
+((${#presets[@]} > 0)) || presets=(asan windows windows-x64 native)
+for item in "${presets[@]}"; do
+  preset=${item%%:*}
+  targets=()
+  if [ "$item" != "$preset" ]; then
+    IFS=, read -ra names <<<"${item#*:}"
+    targets=(--target "${names[@]}")
+  fi
   if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset" >"build-$preset.configure.log" 2>&1 || {
       cat "build-$preset.configure.log" >&2
@@ -13,6 +21,6 @@ for preset in "${presets[@]}"; do
     }
     mv "build-$preset.configure.log" "build/$preset/configure.log"
   fi
-  echo "build: $preset"
-  cmake --build --preset "$preset" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || test "${PIPESTATUS[0]}" -eq 0
+  echo "build: $item"
+  cmake --build --preset "$preset" "${targets[@]}" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || test "${PIPESTATUS[0]}" -eq 0
 done

@@ -33,7 +33,8 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 [ -S "/tmp/.X11-unix/X$display" ] || { echo "Xvfb :$display did not start" >&2; exit 1; }
 
-"$here/wine-prefix.sh" "$build/wineprefix"
+arch=$(cat "$build/wine-arch")
+"$here/wine-prefix.sh" "$arch" "$build/wineprefix"
 cp -a "$build/wineprefix" "$prefix"
 cat >"$work/proportional.reg" <<'REG'
 REGEDIT4
@@ -41,12 +42,13 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "MS UI Gothic"="IPAPGothic"
 REG
-export DISPLAY=:$display WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+. "$here/wine-env.sh" "$arch"
+export DISPLAY=:$display WINEPREFIX=$prefix WINEDEBUG=-all
 if locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$'; then export LANG=ja_JP.UTF-8; fi
 wineserver -p5 2>>"$work/wineserver.log" || true
-wine regedit "$work/proportional.reg" >"$work/regedit.log" 2>&1
+"$WINE" regedit "$work/proportional.reg" >"$work/regedit.log" 2>&1
 # The probe closes itself after 30 s; the picture is taken long before.
-wine explorer /desktop=lmxshot,640x520 "$probe" 30 >"$work/wine.log" 2>&1 &
+"$WINE" explorer /desktop=lmxshot,640x520 "$probe" 30 >"$work/wine.log" 2>&1 &
 
 # Wait until something other than the empty desktop shows, then let it settle.
 for _ in $(seq 60); do

@@ -17,8 +17,10 @@ command -v import >/dev/null || { echo "imagemagick's import is needed" >&2; exi
 mkdir -p "$out"
 
 prefix=$build/wineprefix
-"$here/wine-prefix.sh" "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 DISPLAY=:$display
+arch=$(cat "$build/wine-arch")
+"$here/wine-prefix.sh" "$arch" "$prefix"
+. "$here/wine-env.sh" "$arch"
+export WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 DISPLAY=:$display
 
 xvfb_pid=
 if [ ! -S /tmp/.X11-unix/X$display ]; then
@@ -39,7 +41,7 @@ for state in 0 1 2 3 4 5 6 7; do
   # A fresh server each time, so the virtual desktop (frames, captions) is new.
   wineserver -k 2>/dev/null || true
   wineserver -p5 2>>"$prefix/wineserver.log"
-  wine explorer /desktop=shots,640x520 "$viewer" "$state" "Z:${ready//\//\\}" >/dev/null 2>&1 &
+  "$WINE" explorer /desktop=shots,640x520 "$viewer" "$state" "Z:${ready//\//\\}" >/dev/null 2>&1 &
   for _ in $(seq 300); do [ -s "$ready" ] && break; sleep 0.1; done
   if [ ! -s "$ready" ]; then
     echo "state $state never came up" >&2

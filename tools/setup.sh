@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need on Debian 12:
-# the mingw-w64 cross compiler, 32-bit Wine, Xvfb, Japanese fonts and locale,
-# GoogleTest (native library and sources) and Google Benchmark. Does nothing
-# slow when all of it is already there.
+# the mingw-w64 cross compilers (x86 and x86-64), 32-bit and 64-bit Wine,
+# Xvfb, Japanese fonts and locale, GoogleTest (native library and sources),
+# Google Benchmark and pefile. Does nothing slow when all of it is already
+# there. wine32 installs even where the kernel cannot execute it; the
+# 64-bit flavour is what runs there.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ python3
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64 python3-pefile
   xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )

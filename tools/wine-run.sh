@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs one Windows program under 32-bit Wine in the given prefix, creating
-# the prefix on first use (Japanese font replacements included).
-# Usage: tools/wine-run.sh <prefix> <program.exe> [args...]
+# Runs one Windows program under Wine of the given architecture in the given
+# prefix, creating the prefix on first use (Japanese font replacements
+# included).
+# Usage: tools/wine-run.sh <win32|win64> <prefix> <program.exe> [args...]
 set -euo pipefail
-prefix=$(realpath -m "$1")
-shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$here/wine-prefix.sh" "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+arch=$1
+prefix=$(realpath -m "$2")
+shift 2
+"$here/wine-prefix.sh" "$arch" "$prefix"
+. "$here/wine-env.sh" "$arch"
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 # Our own server first, so its occasional object dumps land in a log.
 wineserver -p5 2>>"$prefix/wineserver.log" || true
-exec wine "$@"
+exec "$WINE" "$@"

@@ -62,7 +62,8 @@ int main(void)
     CALL("size_query", api.getDetail(set, &data, NULL, 0, &required, NULL));
     Field("required", (long)required);
     PSP_DEVICE_INTERFACE_DETAIL_DATA_W block = calloc(1, required + 16);
-    block->cbSize = 8;
+    /* The other architecture's size: the record a mismatched caller fills in. */
+    block->cbSize = sizeof *block == 6 ? 8 : 6;
     CALL("fetch_bad_size", api.getDetail(set, &data, block, required, NULL, NULL));
     block->cbSize = sizeof *block;
     Field("detail_fixed_size", (long)sizeof *block);

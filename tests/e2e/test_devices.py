@@ -5,6 +5,7 @@ import unittest
 
 import texts
 from e2e_case import E2ECase, INFO_REQUEST, MODEL_A, MODEL_B, WM_REFRESH_UI
+from wine import ARCH_FACTS
 
 DECOYS = {
     "decoy1": "\\\\?\\USB#VID_4C5A&PID_0E17#DECOY1",   # other letter case
@@ -37,8 +38,9 @@ class DeviceChoice(E2ECase):
             self.assertEqual(self.s.received(name), b"", name)
         enumerations = [line for line in self.calls() if "SetupDiGetClassDevsW" in line]
         self.assertTrue(enumerations)
+        null = "0" * ARCH_FACTS[self.s.arch]["pointer_digits"]
         for line in enumerations:
-            self.assertIn("guid_usb=1 enumerator=00000000 parent=00000000 flags=0x12", line)
+            self.assertIn(f"guid_usb=1 enumerator={null} parent={null} flags=0x12", line)
         self.assert_alive()
 
     def test_two_printers_first_is_used(self):

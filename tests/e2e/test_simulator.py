@@ -1,6 +1,6 @@
 """The simulator's own contract, which every other end-to-end test rests
-on: the replacement DLLs answer as Windows does (sizes 28 and 6, the size
-query, the error codes), enumerate what the printer process has plugged in,
+on: the replacement DLLs answer as Windows does (the record sizes of the
+process's architecture, the size query, the error codes), enumerate what the printer process has plugged in,
 and carry transfers over the device handle."""
 import json
 import os
@@ -8,6 +8,7 @@ import subprocess
 import unittest
 
 from e2e_case import E2ECase, MODEL_A
+from wine import ARCH_FACTS
 
 ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_USER_BUFFER, ERROR_NO_MORE_ITEMS = 122, 1784, 259
 ERROR_INVALID_PARAMETER, ERROR_IO_PENDING, WAIT_TIMEOUT = 87, 997, 258
@@ -19,8 +20,8 @@ class SimulatorContract(E2ECase):
 
     def observe(self):
         exe = os.path.join(self.s.build, "tests", "e2e", "sim_contract.exe")
-        out = subprocess.run(["wine", exe], env=self.s.env(WINEDLLOVERRIDES="setupapi,winusb=n,b"),
-                             capture_output=True, timeout=60, check=True).stdout
+        command, env = self.s.wine(exe, WINEDLLOVERRIDES="setupapi,winusb=n,b")
+        out = subprocess.run(command, env=env, capture_output=True, timeout=60, check=True).stdout
         return json.loads(out)
 
     def test_dlls_answer_as_windows_does(self):
@@ -28,7 +29,9 @@ class SimulatorContract(E2ECase):
         self.s.add_printer("decoy", path="\\\\?\\USB#VID_4C5A&PID_0E17#DECOY")
         seen = self.observe()
         expected = {
-            "simulator": 1, "interface_data_size": 28, "detail_fixed_size": 6, "count": 2,
+            "simulator": 1, "count": 2,
+            "interface_data_size": ARCH_FACTS[self.s.arch]["interface_data_size"],
+            "detail_fixed_size": ARCH_FACTS[self.s.arch]["detail_fixed_size"],
             "enum_bad_size_ok": 0, "enum_bad_size_error": ERROR_INVALID_USER_BUFFER,
             "enum_past_end_ok": 0, "enum_past_end_error": ERROR_NO_MORE_ITEMS,
             "size_query_ok": 0, "size_query_error": ERROR_INSUFFICIENT_BUFFER, "required": 4 + 2 * (len(PATH) + 1),

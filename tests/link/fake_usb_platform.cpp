@@ -16,6 +16,19 @@ namespace {
 
 const GUID kUsbDeviceClass = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
+// What Windows itself expects of the SetupAPI records, per architecture: a
+// program that fills in other sizes is refused by the real SetupAPI, so the
+// fake checks against these, not against the compiler's view alone.
+struct RecordSizes {
+    size_t interfaceData;    // sizeof(SP_DEVICE_INTERFACE_DATA)
+    DWORD detailFixedPart;   // cbSize of SP_DEVICE_INTERFACE_DETAIL_DATA_W
+};
+#ifdef _WIN64
+constexpr RecordSizes kRecordSizes = {32, 8};
+#else
+constexpr RecordSizes kRecordSizes = {28, 6};
+#endif
+
 FakeUsbPlatform* g_current = nullptr;
 
 FakeUsbPlatform& Current() {
@@ -138,7 +151,7 @@ BOOL FakeUsbPlatform::EnumInterfaces(HDEVINFO set, PSP_DEVINFO_DATA info, const 
     EXPECT_EQ(info, nullptr);
     EXPECT_TRUE(guid && IsEqualGUID(*guid, kUsbDeviceClass));
     EXPECT_TRUE(data && data->cbSize == sizeof(SP_DEVICE_INTERFACE_DATA));
-    EXPECT_EQ(sizeof(SP_DEVICE_INTERFACE_DATA), 28u);
+    EXPECT_EQ(sizeof(SP_DEVICE_INTERFACE_DATA), kRecordSizes.interfaceData);
     if (index >= interfaces.size() || !data) {
         m_lastError = ERROR_NO_MORE_ITEMS;
         return FALSE;
@@ -177,7 +190,7 @@ BOOL FakeUsbPlatform::InterfaceDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA da
         return FALSE;
     }
     EXPECT_EQ(required, nullptr);
-    EXPECT_EQ(detail->cbSize, 6u);  // the fixed part of the record in a 32-bit process
+    EXPECT_EQ(detail->cbSize, kRecordSizes.detailFixedPart);
     auto block = m_liveBlocks.find(detail);
     EXPECT_TRUE(block != m_liveBlocks.end()) << "detail block not from the heap seam";
     EXPECT_GE(size, needed);

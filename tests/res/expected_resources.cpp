@@ -18,6 +18,14 @@ const std::u16string kProductTitle = u"LMX-A20／LMX-B20用ファームウェア
 constexpr uint32_t kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_MULTILINE;
 constexpr uint32_t kFrameStyle = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
 
+// The common controls the manifest asks for must match the process's own
+// architecture, or Windows refuses to start the program.
+#ifdef _WIN64
+constexpr char kManifestArchitecture[] = "amd64";
+#else
+constexpr char kManifestArchitecture[] = "x86";
+#endif
+
 }  // namespace
 
 const std::vector<ExpectedString>& ExpectedStrings() {
@@ -163,7 +171,7 @@ const std::vector<ExpectedManifestAttribute>& ExpectedManifestAttributes() {
       {"assemblyIdentity", "type", "win32"},
       {"assemblyIdentity", "name", "Microsoft.Windows.Common-Controls"},
       {"assemblyIdentity", "version", "6.0.0.0"},
-      {"assemblyIdentity", "processorArchitecture", "x86"},
+      {"assemblyIdentity", "processorArchitecture", kManifestArchitecture},
       {"assemblyIdentity", "publicKeyToken", "6595b64144ccf1df"},
       {"assemblyIdentity", "language", "*"},
       {"requestedExecutionLevel", "level", "asInvoker"},
