@@ -227,20 +227,22 @@ TEST_F(DialogTest, UnhandledCommandsGoOnToTheApplication) {
 
 TEST_F(DialogTest, PaintHandlerCanLeaveTheRestToDefault) {
     for (bool withDC : {false, true}) {
-    ProbeDialog dialog;
-    dialog.m_paintWithDC = withDC;
-    dialog.m_script = [](ProbeDialog& d) {
-        d.m_later = [](ProbeDialog& d2) {
-            d2.InvalidateRect(nullptr, TRUE);
-            ::UpdateWindow(d2.m_hWnd);
-            d2.EndDialog(IDOK);
+        ProbeDialog dialog;
+        dialog.m_paintWithDC = withDC;
+        dialog.m_script = [](ProbeDialog& d) {
+            d.m_later = [](ProbeDialog& d2) {
+                d2.InvalidateRect(nullptr, TRUE);
+                ::UpdateWindow(d2.m_hWnd);
+                d2.EndDialog(IDOK);
+            };
+            d.PostMessage(WM_PROBE_RUN);
         };
-        d.PostMessage(WM_PROBE_RUN);
-    };
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    ASSERT_FALSE(dialog.m_paints.empty());
-    for (const auto& paint : dialog.m_paints) EXPECT_EQ(paint, L"painted") << (withDC ? "CPaintDC" : "Default");
-    if (withDC) EXPECT_NE(dialog.m_paintDC, nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        ASSERT_FALSE(dialog.m_paints.empty());
+        for (const auto& paint : dialog.m_paints) EXPECT_EQ(paint, L"painted") << (withDC ? "CPaintDC" : "Default");
+        if (withDC) {
+            EXPECT_NE(dialog.m_paintDC, nullptr);
+        }
     }
 }
 
