@@ -1,0 +1,52 @@
+#include "printer_survey.h"
+
+#include "failure_report.h"
+#include "link/libusb_printer_discovery.h"
+#include "logic/device_info.h"
+#include "model_names.h"
+#include "user_texts.h"
+
+namespace {
+
+const char kQueryFailed[] = "could not read the printer's model and firmware version";
+
+// Two printers make an update unsafe, so even a check refuses them: the
+// answer would be about one of them only.
+ExitCode CheckOnePrinter(CLibusbSession& session, const Console& console) {
+    const int printers = CountPrinters(session);
+    if (printers < 0) {
+        session.Failures().Record(LinkStep::kListing, printers);
+        return ReportFailure(console, DescribeFailure(session, "could not list the USB devices", kTextFailedAdvice));
+    }
+    if (printers == 0) {
+        session.Failures().Record(LinkStep::kFinding, LIBUSB_ERROR_NO_DEVICE);
+        return ReportFailure(console, DescribeFailure(session, kQueryFailed, kTextFailedAdvice));
+    }
+    if (printers > 1) {
+        std::fprintf(console.err, "lmx-update: %d printers are attached; refusing to go on.\n%s", printers,
+                     kTextSeveralPrintersAdvice);
+        return kExitSeveralPrinters;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+ExitCode SurveyPrinter(CLibusbSession& session, const Console& console, PrinterSurvey& survey) {
+    session.Failures().Clear();
+    const ExitCode one = CheckOnePrinter(session, console);
+    if (one != kExitOk) return one;
+
+    if (ReadDeviceInfo(survey.modelCode, survey.firmwareVersion) != 1)
+        return ReportFailure(console, DescribeFailure(session, kQueryFailed, kTextFailedAdvice));
+    std::fprintf(console.out, "Printer: %s\nFirmware version: %s\n", ModelName(survey.modelCode).c_str(),
+                 FirmwareVersionText(survey.firmwareVersion).c_str());
+    std::fflush(console.out);
+
+    // The verdict comes from the logic's own policy, which asks the printer
+    // again: nothing read from it is kept between operations.
+    const int verdict = CheckFirmwareVersion();
+    if (verdict == CHECK_FAILED) return ReportFailure(console, DescribeFailure(session, kQueryFailed, kTextFailedAdvice));
+    survey.updateNeeded = verdict == CHECK_UPDATE_NEEDED;
+    return kExitOk;
+}
