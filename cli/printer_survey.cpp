@@ -15,7 +15,7 @@ const char kQueryFailed[] = "could not read the printer's model and firmware ver
 ExitCode CheckOnePrinter(CLibusbSession& session, const Console& console) {
     const int printers = CountPrinters(session);
     if (printers < 0) {
-        session.Failures().Record(LinkStep::kListing, printers);
+        session.Failures().Record(session.Context() ? LinkStep::kListing : LinkStep::kStarting, printers);
         return ReportFailure(console, DescribeFailure(session, "could not list the USB devices", kTextFailedAdvice));
     }
     if (printers == 0) {

@@ -28,10 +28,10 @@ const char kTextSeveralPrintersAdvice[] =
 const char kUdevRule[] = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"4c5a\", ATTR{idProduct}==\"0e17\", TAG+=\"uaccess\"";
 
 std::string PermissionAdvice() {
-    return std::string("Your user may not open the printer's USB device. Install the udev rule for it once, as root:\n"
+    return std::string("Your user may not open the printer's USB device. Install its udev rule once:\n"
                        "  echo '") +
            kUdevRule +
-           "' > /etc/udev/rules.d/70-lmx-printer.rules\n"
-           "  udevadm control --reload-rules && udevadm trigger --subsystem-match=usb\n"
+           "' | sudo tee /etc/udev/rules.d/70-lmx-printer.rules\n"
+           "  sudo udevadm control --reload-rules && sudo udevadm trigger --subsystem-match=usb\n"
            "then unplug the printer, plug it in again and run lmx-update again.\n";
 }

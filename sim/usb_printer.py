@@ -109,6 +109,7 @@ class Printer:
         self._replies = []           # IN packets waiting for a read
         self._in_urbs = []           # IN URBs waiting for a packet
         self._done = []              # URBs to hand back at the next reap
+        self._unanswered = []        # packets that arrived while hanging
         self._lock = threading.RLock()
         self.in_waiting = threading.Event()  # set while a read waits in vain
         self.syspath = None
@@ -171,7 +172,11 @@ class Printer:
             self.bus.unplug_later(self)
             return
         if self.hang_after is not None and count > self.hang_after:
+            self._unanswered.append(packet)
             return
+        self._reply_to(packet)
+
+    def _reply_to(self, packet):
         self._replies += self._answer(packet)
         if packet[:2] == CMD_DATA:
             self.image_bytes += len(packet) - 5
@@ -302,6 +307,16 @@ class Printer:
                 return 0
         raise OSError(errno.EINVAL, "no such URB")
 
+    def resume(self):
+        """A printer that hung answers again, starting with what it left
+        unanswered."""
+        with self._lock:
+            self.hang_after = None
+            waiting, self._unanswered = self._unanswered, []
+            for packet in waiting:
+                self._reply_to(packet)
+            self._deliver()
+
     def vanish(self):
         """Gone from one moment to the next: reads in flight end as the
         kernel ends them when a device disconnects."""
@@ -326,19 +341,31 @@ class Printer:
 
 
 class Bus:
-    """The emulated USB bus: a umockdev testbed and the devices on it."""
+    """The emulated USB bus: a umockdev testbed and the devices on it. One
+    process holds one testbed (a second one is not seen by the programs it
+    starts), so a test empties the bus instead of making a new one."""
 
     def __init__(self):
         self.testbed = UMockdev.Testbed.new()
         self.printers = []
         self.departures = []
-        self.departed = threading.Event()
+        self._numbers = 0
 
     def add_printer(self, **fields):
-        printer = Printer(self, len(self.printers) + 1, **fields)
+        # Device numbers are never reused, as on a real bus.
+        self._numbers += 1
+        printer = Printer(self, self._numbers, **fields)
         self.printers.append(printer)
         self.plug(printer)
         return printer
+
+    def clear(self):
+        """Every device leaves; the bus is as new."""
+        self.wait_departures()
+        for printer in self.printers:
+            self.unplug(printer)
+        self.printers = []
+        self.departures = []
 
     def add_device(self, vendor, product, **fields):
         """A device with other ids; it is a printer inside, should anyone
@@ -361,7 +388,6 @@ class Bus:
             syspath, printer.syspath = printer.syspath, None
         self.testbed.uevent(syspath, "remove")
         self.testbed.remove_device(syspath)
-        self.departed.set()
 
     def unplug_later(self, printer, delay=0.0):
         """Leaves the bus from another thread: the ioctl during which the
@@ -379,9 +405,11 @@ class Bus:
             thread.join(timeout)
 
 
-def program_environment():
-    """The environment of a program that is to see this bus."""
-    env = dict(os.environ)
-    if "libumockdev-preload" not in env.get("LD_PRELOAD", ""):
-        raise RuntimeError("run this under umockdev-wrapper")
-    return env
+    def program_environment(self, **extra):
+        """The environment of a program that is to see this bus. The testbed
+        names its folder in the C environment only, which os.environ does
+        not follow."""
+        env = dict(os.environ, UMOCKDEV_DIR=self.testbed.get_root_dir(), **extra)
+        if "libumockdev-preload" not in env.get("LD_PRELOAD", ""):
+            raise RuntimeError("run this under umockdev-wrapper")
+        return env
