@@ -19,7 +19,8 @@ receives and can misbehave:
   hang_after  stop answering once N packets have arrived (0: never answer)
   unplug_after  leave the bus right after packet N arrives, unanswered
   leaves_after_update  leave the bus once the last data packet is answered,
-              as a printer does when it restarts with its new firmware
+              as a printer does when it restarts with its new firmware,
+              restart_delay seconds later
   driver      a kernel driver bound to interface 0 at the start
   endpoints   the interface's endpoints as (address, transfer type) pairs
 """
@@ -90,13 +91,13 @@ class Printer:
     """The printer's side of the protocol, and its faults."""
 
     def __init__(self, bus, number, model=MODEL_A, version=0x2400, extra=b"", reply="normal", hang_after=None,
-                 unplug_after=None, leaves_after_update=True, driver=None, vendor=VENDOR, product=PRODUCT,
+                 unplug_after=None, leaves_after_update=True, restart_delay=0.05, driver=None, vendor=VENDOR, product=PRODUCT,
                  endpoints=((0x01, BULK), (0x81, BULK))):
         self.bus = bus
         self.number = number
         self.model, self.version, self.extra, self.reply = model, version, extra, reply
         self.hang_after, self.unplug_after = hang_after, unplug_after
-        self.leaves_after_update = leaves_after_update
+        self.leaves_after_update, self.restart_delay = leaves_after_update, restart_delay
         self.driver = driver
         self.detached = None
         self.vendor, self.product, self.endpoints = vendor, product, endpoints
@@ -110,6 +111,7 @@ class Printer:
         self._in_urbs = []           # IN URBs waiting for a packet
         self._done = []              # URBs to hand back at the next reap
         self._unanswered = []        # packets that arrived while hanging
+        self._restart_when_read = False
         self._lock = threading.RLock()
         self.in_waiting = threading.Event()  # set while a read waits in vain
         self.syspath = None
@@ -180,8 +182,8 @@ class Printer:
         self._replies += self._answer(packet)
         if packet[:2] == CMD_DATA:
             self.image_bytes += len(packet) - 5
-            if self.image_bytes >= FIRMWARE_SIZE and self.leaves_after_update:
-                self.bus.unplug_later(self, delay=0.05)
+            # It restarts once the host has its last reply.
+            self._restart_when_read = self.image_bytes >= FIRMWARE_SIZE and self.leaves_after_update
 
     def _answer(self, packet):
         if packet[:2] != CMD_INFO:
@@ -294,6 +296,9 @@ class Printer:
             raise OSError(errno.EAGAIN, "nothing to reap")
         urb = self._done.pop(0)
         arg.resolve(0, 8).set_ptr(0, urb.data)
+        if self._restart_when_read and urb.endpoint & 0x80 and not self._replies:
+            self._restart_when_read = False
+            self.bus.unplug_later(self, delay=self.restart_delay)
         return 0
 
     def _discard(self, arg):
