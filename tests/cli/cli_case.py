@@ -4,6 +4,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -85,17 +86,27 @@ class CliCase(unittest.TestCase):
         return Run(result.returncode, result.stdout, result.stderr)
 
     def start_program(self, *args):
-        return subprocess.Popen([PROGRAM, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                env=self.bus.program_environment())
+        """A run to interact with; its stderr goes to a file that can be
+        read while it runs (errors_so_far)."""
+        errors = tempfile.TemporaryFile(mode="w+")
+        self.addCleanup(errors.close)
+        process = subprocess.Popen([PROGRAM, *args], stdout=subprocess.PIPE, stderr=errors, text=True,
+                                   env=self.bus.program_environment())
+        process.errors = errors
+        return process
+
+    def errors_so_far(self, process):
+        process.errors.seek(0)
+        return process.errors.read()
 
     def finish(self, process, limit=RUN_LIMIT):
         try:
-            out, err = process.communicate(timeout=limit)
+            out, _ = process.communicate(timeout=limit)
         except subprocess.TimeoutExpired:
             process.kill()
-            out, err = process.communicate()
-            self.fail("lmx-update did not end:\n%s" % Run(None, out, err))
-        return Run(process.returncode, out, err)
+            out, _ = process.communicate()
+            self.fail("lmx-update did not end:\n%s" % Run(None, out, self.errors_so_far(process)))
+        return Run(process.returncode, out, self.errors_so_far(process))
 
     def wait_until(self, what, condition, limit=RUN_LIMIT):
         deadline = time.monotonic() + limit

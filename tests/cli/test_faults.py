@@ -65,10 +65,14 @@ class SilentPrinter(CliCase):
         self.assertTrue(run.out.endswith("Progress: 33%\n"), run)
         self.assertTrue(bytes(printer.received) == STREAM[:ENDS[5]])
 
+    def interrupt_once(self, process):
+        self.interrupt(process)
+        self.wait_until("the warning", lambda: INTERRUPT_WARNING in self.errors_so_far(process))
+
     def test_first_ctrl_c_only_warns(self):
         printer, process = self.start_hanging_update()
-        self.interrupt(process)
-        time.sleep(0.3)
+        self.interrupt_once(process)
+        time.sleep(0.2)
         self.assertIsNone(process.poll(), "one Ctrl-C ended the update")
         printer.resume()
         run = self.finish(process)
@@ -79,8 +83,7 @@ class SilentPrinter(CliCase):
 
     def test_second_ctrl_c_aborts(self):
         printer, process = self.start_hanging_update()
-        self.interrupt(process)
-        time.sleep(0.2)
+        self.interrupt_once(process)
         self.interrupt(process)
         run = self.finish(process)
         self.assertTrue(run.err.startswith("\n" + INTERRUPT_WARNING), run)
