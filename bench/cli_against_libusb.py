@@ -28,7 +28,7 @@ def time_lmx_update(bus, program):
     printer = bus.add_printer(model=MODEL, version=VERSION, restart_delay=0)
     start = time.perf_counter()
     process = subprocess.Popen([program, "update"], stdout=subprocess.PIPE, text=True,
-                               env=bus.program_environment())
+                               env=bus.program_environment(LC_ALL="C.UTF-8"))
     sent = None
     for line in process.stdout:
         if sent is None and line.startswith("The new firmware has been sent."):
@@ -43,7 +43,7 @@ def time_lmx_update(bus, program):
 def time_minimal_writer(bus, program):
     printer = bus.add_printer(model=MODEL, version=VERSION, leaves_after_update=False)
     start = time.perf_counter()
-    result = subprocess.run([program, IMAGE, "%x" % MODEL, "%x" % VERSION], env=bus.program_environment())
+    result = subprocess.run([program, IMAGE, "%x" % MODEL, "%x" % VERSION], env=bus.program_environment(LC_ALL="C.UTF-8"))
     total = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit("libusb_minimal_writer failed")

@@ -1,5 +1,7 @@
 #include "failure_report.h"
 
+#include "text_format.h"
+#include "translation.h"
 #include "user_texts.h"
 
 namespace {
@@ -20,16 +22,22 @@ std::string Cause(const CLibusbSession& session, const LinkFailure& failure) {
 FailureReport DescribeFailure(const CLibusbSession& session, const std::string& whatFailed, const std::string& advice) {
     const LinkFailureRecord& record = session.Failures();
     if (!record.HasFailure())
-        return {kExitFailed, "lmx-update: " + whatFailed + ": the printer's reply was malformed (no USB error)", advice};
-    const LinkFailure& failure = record.Last();
-    if (failure.error == LIBUSB_ERROR_ACCESS)
-        return {kExitPermissionDenied, "lmx-update: permission denied: " + Cause(session, failure), PermissionAdvice()};
-    if (PrinterWasMissing(failure))
-        return {kExitNoPrinter, "lmx-update: no printer found: " + Cause(session, failure), kTextNoPrinterAdvice};
-    if (failure.error == LIBUSB_ERROR_INTERRUPTED)
-        return {kExitFailed, "lmx-update: " + whatFailed + ", aborted by a second Ctrl-C: " + Cause(session, failure),
+        return {kExitFailed,
+                Format(Tr("lmx-update: %s: the printer's reply was malformed (no USB error)"), whatFailed.c_str()),
                 advice};
-    return {kExitFailed, "lmx-update: " + whatFailed + ": " + Cause(session, failure), advice};
+    const LinkFailure& failure = record.Last();
+    const std::string cause = Cause(session, failure);
+    if (failure.error == LIBUSB_ERROR_ACCESS)
+        return {kExitPermissionDenied, Format(Tr("lmx-update: permission denied: %s"), cause.c_str()),
+                PermissionAdvice()};
+    if (PrinterWasMissing(failure))
+        return {kExitNoPrinter, Format(Tr("lmx-update: no printer found: %s"), cause.c_str()),
+                Tr(kTextNoPrinterAdvice)};
+    if (failure.error == LIBUSB_ERROR_INTERRUPTED)
+        return {kExitFailed,
+                Format(Tr("lmx-update: %s, aborted by a second Ctrl-C: %s"), whatFailed.c_str(), cause.c_str()),
+                advice};
+    return {kExitFailed, Format(Tr("lmx-update: %s: %s"), whatFailed.c_str(), cause.c_str()), advice};
 }
 
 ExitCode ReportFailure(const Console& console, const FailureReport& report) {

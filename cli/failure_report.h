@@ -16,7 +16,9 @@ struct FailureReport {
 
 // `whatFailed`: the operation in a few words ("could not read the printer's
 // model and version"); `advice`: what to do when it is none of the causes
-// that have their own advice (no printer, permission).
+// that have their own advice (no printer, permission). Both come translated;
+// the cause (the link's step and libusb's error name) stays in English, as
+// the words to search for.
 FailureReport DescribeFailure(const CLibusbSession& session, const std::string& whatFailed, const std::string& advice);
 
 // Writes the report to the console's error side and returns its exit code.

@@ -5,18 +5,22 @@
 
 #include <cstring>
 
+#include "translation.h"
 #include "user_texts.h"
 
 namespace {
 
 volatile sig_atomic_t g_interrupts = 0;
+// Looked up before the handler can run: a handler may not call gettext.
+const char* g_warning = kTextInterruptWarning;
+std::size_t g_warningLength = 0;
 struct sigaction g_previous;
 
 void OnInterrupt(int) {
     if (g_interrupts < 2) ++g_interrupts;
     if (g_interrupts == 1) {
         // write() is safe in a handler; nothing can be done if it fails.
-        const ssize_t written = write(STDERR_FILENO, kTextInterruptWarning, std::strlen(kTextInterruptWarning));
+        const ssize_t written = write(STDERR_FILENO, g_warning, g_warningLength);
         (void)written;
     }
 }
@@ -25,6 +29,8 @@ void OnInterrupt(int) {
 
 CInterruptGuard::CInterruptGuard(CLibusbSession& session) : m_session(session) {
     g_interrupts = 0;
+    g_warning = Tr(kTextInterruptWarning);
+    g_warningLength = std::strlen(g_warning);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "logic/device_info.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ std::string ModelName(std::uint16_t modelCode) {
     switch (modelCode) {
         case MODEL_A: return "LMX-A20";
         case MODEL_B: return "LMX-B20";
-        default: return "an unknown model (code " + Hex16(modelCode) + ")";
+        default: return Format(Tr("an unknown model (code %s)"), Hex16(modelCode).c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "logic/firmware_transfer.h"
 #include "printer_survey.h"
 #include "progress_display.h"
+#include "translation.h"
 #include "user_texts.h"
 
 namespace {
@@ -31,10 +32,10 @@ ExitCode RunCheck(CLibusbSession& session, const Console& console) {
     const ExitCode found = SurveyPrinter(session, console, survey);
     if (found != kExitOk) return found;
     if (survey.updateNeeded) {
-        Say(console, "Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n");
+        Say(console, Tr("Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n"));
         return kExitUpdateNeeded;
     }
-    Say(console, "Update needed: no. The printer's firmware is up to date.\n");
+    Say(console, Tr("Update needed: no. The printer's firmware is up to date.\n"));
     return kExitOk;
 }
 
@@ -43,16 +44,16 @@ ExitCode RunUpdate(CLibusbSession& session, const Console& console) {
     const ExitCode found = SurveyPrinter(session, console, survey);
     if (found != kExitOk) return found;
     if (!survey.updateNeeded) {
-        Say(console, "Update needed: no. The printer's firmware is up to date; nothing to do.\n");
+        Say(console, Tr("Update needed: no. The printer's firmware is up to date; nothing to do.\n"));
         return kExitOk;
     }
-    Say(console, "Update needed: yes.\n");
-    Say(console, kTextUpdating);
+    Say(console, Tr("Update needed: yes.\n"));
+    Say(console, Tr(kTextUpdating));
     session.Failures().Clear();
     if (TransferWithProgress(session, console) != 1)
-        return ReportFailure(console, DescribeFailure(session, "the update failed", kTextFailedAdvice));
-    Say(console, kTextWaitingForRestart);
+        return ReportFailure(console, DescribeFailure(session, Tr("the update failed"), Tr(kTextFailedAdvice)));
+    Say(console, Tr(kTextWaitingForRestart));
     WaitUntilPrinterLeaves(session);
-    Say(console, kTextCompleted);
+    Say(console, Tr(kTextCompleted));
     return kExitOk;
 }

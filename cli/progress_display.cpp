@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "translation.h"
+
 namespace {
 
 constexpr int kBarWidth = 40;
@@ -17,7 +19,7 @@ void CProgressDisplay::OnProgress(int percent) {
     if (m_onTerminal)
         DrawBar(percent);
     else
-        std::fprintf(m_out, "Progress: %d%%\n", percent);
+        std::fprintf(m_out, Tr("Progress: %d%%\n"), percent);
     std::fflush(m_out);
 }
 

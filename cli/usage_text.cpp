@@ -1,6 +1,8 @@
 #include "usage_text.h"
 
-const char kUsageText[] =
+#include "translation.h"
+
+const char kUsageText[] = N_(
     "Usage: lmx-update COMMAND\n"
     "\n"
     "Brings the firmware of an LMX-A20 or LMX-B20 stamp maker up to date over USB.\n"
@@ -22,6 +24,6 @@ const char kUsageText[] =
     "  6  the printer did not answer as expected, or the update failed\n"
     "\n"
     "Without root, the printer's USB device needs the udev rule of\n"
-    "cli/70-lmx-printer.rules in /etc/udev/rules.d/.\n";
+    "cli/70-lmx-printer.rules in /etc/udev/rules.d/.\n");
 
 const char kVersionText[] = "lmx-update 2.0.0\n";

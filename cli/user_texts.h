@@ -1,6 +1,7 @@
 #pragma once
 // Every sentence lmx-update shows, apart from the ones that carry a figure.
-// They say in English what the Windows dialog says in Japanese.
+// They say in English what the Windows dialog says in Japanese; shown
+// through Tr, in the user's language.
 
 // Before the transfer starts (the dialog's warning while it updates).
 extern const char kTextUpdating[];

@@ -28,7 +28,7 @@ def session(program):
     lines = []
     for command in ("check", "update"):
         result = subprocess.run([program, command], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                env=bus.program_environment(), timeout=60)
+                                env=bus.program_environment(LC_ALL="C.UTF-8"), timeout=60)
         lines.append("$ lmx-update %s\n%s$ echo $?\n%d\n" % (command, result.stdout, result.returncode))
     bus.clear()
     return "".join(lines)

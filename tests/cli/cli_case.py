@@ -80,9 +80,16 @@ class CliCase(unittest.TestCase):
     def tearDown(self):
         self.bus.clear()
 
-    def run_program(self, *args, limit=RUN_LIMIT, env=None, preexec_fn=None):
+    def environment(self, language="C.UTF-8"):
+        """English unless a test asks for another language, whatever the
+        locale of the machine running the tests."""
+        env = self.bus.program_environment(LC_ALL=language)
+        env.pop("LANGUAGE", None)
+        return env
+
+    def run_program(self, *args, limit=RUN_LIMIT, language="C.UTF-8", preexec_fn=None):
         result = subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=limit,
-                                env=env or self.bus.program_environment(), preexec_fn=preexec_fn)
+                                env=self.environment(language), preexec_fn=preexec_fn)
         return Run(result.returncode, result.stdout, result.stderr)
 
     def start_program(self, *args):
@@ -91,7 +98,7 @@ class CliCase(unittest.TestCase):
         errors = tempfile.TemporaryFile(mode="w+")
         self.addCleanup(errors.close)
         process = subprocess.Popen([PROGRAM, *args], stdout=subprocess.PIPE, stderr=errors, text=True,
-                                   env=self.bus.program_environment())
+                                   env=self.environment())
         process.errors = errors
         return process
 

@@ -41,7 +41,7 @@ class WholeUpdate(CliCase):
         leader, follower = pty.openpty()
         try:
             process = subprocess.Popen([PROGRAM, "update"], stdout=follower, stderr=subprocess.PIPE,
-                                       env=self.bus.program_environment())
+                                       env=self.environment())
             os.close(follower)
             shown = b""
             while True:
