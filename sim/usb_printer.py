@@ -80,11 +80,13 @@ class Urb:
         self.endpoint = endpoint
         self.length = length
 
-    def finish(self, status, payload=b""):
+    def finish(self, status, payload=b"", count=None):
+        """Ends the URB: its status, the bytes it brings in (IN) or the
+        count it took (OUT)."""
         if payload:
             self.buffer.update(0, payload)
         self.data.update(4, struct.pack("<i", status))
-        self.data.update(28, struct.pack("<i", len(payload)))
+        self.data.update(28, struct.pack("<i", len(payload) if count is None else count))
 
 
 class Printer:
@@ -271,8 +273,7 @@ class Printer:
             self._in_urbs.append(urb)
         else:
             self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
-            urb.finish(0)
-            urb.data.update(28, struct.pack("<i", length))
+            urb.finish(0, count=length)
             self._done.append(urb)
         self._deliver()
         return 0
@@ -335,14 +336,6 @@ class Printer:
                 self._done.append(urb)
             self._in_urbs.clear()
             self.in_waiting.clear()
-
-    # --- what the host sent ----------------------------------------------
-
-    def packet_codes(self):
-        return [code for code, _, _ in self.packets]
-
-    def data_payloads(self):
-        return b"".join(payload for code, _, payload in self.packets if code == CMD_DATA)
 
 
 class Bus:
@@ -408,7 +401,6 @@ class Bus:
     def wait_departures(self, timeout=5):
         for thread in self.departures:
             thread.join(timeout)
-
 
     def program_environment(self, **extra):
         """The environment of a program that is to see this bus. The testbed
