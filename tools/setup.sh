@@ -14,6 +14,7 @@ packages=(
   wine wine32:i386 wine64 python3-pefile
   xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  pkg-config libusb-1.0-0-dev umockdev python3-gi gir1.2-umockdev-1.0 gettext
 )
 
 missing=()

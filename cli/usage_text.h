@@ -1,0 +1,4 @@
+#pragma once
+// --help and --version.
+extern const char kUsageText[];
+extern const char kVersionText[];

@@ -1,0 +1,39 @@
+#include "user_texts.h"
+
+#include "text_format.h"
+#include "translation.h"
+
+const char kTextUpdating[] = N_(
+    "Updating the firmware. This takes about 10 seconds.\n"
+    "Do not unplug the AC adapter or the USB cable while it runs: the printer may not start again.\n");
+
+const char kTextInterruptWarning[] = N_(
+    "\nWarning: interrupting the update can leave the printer unable to start.\n"
+    "The update goes on. Press Ctrl-C again to abort it anyway.\n");
+
+const char kTextWaitingForRestart[] = N_("The new firmware has been sent. Waiting for the printer to leave the USB bus...\n");
+
+const char kTextCompleted[] = N_(
+    "The firmware update has finished.\n"
+    "For the new firmware to take effect, unplug the AC adapter of the printer (LMX-A20 or LMX-B20),\n"
+    "plug it in again and switch the printer on again.\n");
+
+const char kTextFailedAdvice[] = N_(
+    "Check the printer's power and the USB cable, connect the printer again and run lmx-update update again.\n"
+    "If the printer does not start when you press its power button, contact the repair desk.\n");
+
+const char kTextNoPrinterAdvice[] = N_(
+    "Connect the printer (LMX-A20 or LMX-B20) to this computer with a USB cable and switch it on.\n");
+
+const char kTextSeveralPrintersAdvice[] = N_(
+    "Connect only one printer: updating while two or more are attached may not update correctly.\n");
+
+const char kUdevRule[] = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"4c5a\", ATTR{idProduct}==\"0e17\", TAG+=\"uaccess\"";
+
+std::string PermissionAdvice() {
+    return Format(Tr("Your user may not open the printer's USB device. Install its udev rule once:\n"
+                     "  echo '%s' | sudo tee /etc/udev/rules.d/70-lmx-printer.rules\n"
+                     "  sudo udevadm control --reload-rules && sudo udevadm trigger --subsystem-match=usb\n"
+                     "then unplug the printer, plug it in again and run lmx-update again.\n"),
+                  kUdevRule);
+}

@@ -1,0 +1,81 @@
+#include "libusb_bulk_transfer.h"
+
+#include <limits>
+
+namespace {
+
+// How often a waiting transfer asks whether it should be given up.
+constexpr long kAbortCheckIntervalUs = 50 * 1000;
+
+void LIBUSB_CALL MarkCompleted(libusb_transfer* transfer) { *static_cast<int*>(transfer->user_data) = 1; }
+
+unsigned int LibusbTimeout(std::uint32_t timeoutMs) {
+    if (timeoutMs == kNoTimeLimit) return 0;  // libusb's 0 means no limit
+    return timeoutMs == 0 ? 1 : timeoutMs;    // and a zero limit must still run out
+}
+
+int ErrorOfStatus(libusb_transfer_status status, int cancelReason) {
+    switch (status) {
+        case LIBUSB_TRANSFER_COMPLETED: return 0;
+        case LIBUSB_TRANSFER_TIMED_OUT: return LIBUSB_ERROR_TIMEOUT;
+        case LIBUSB_TRANSFER_CANCELLED: return cancelReason != 0 ? cancelReason : LIBUSB_ERROR_IO;
+        case LIBUSB_TRANSFER_STALL: return LIBUSB_ERROR_PIPE;
+        case LIBUSB_TRANSFER_NO_DEVICE: return LIBUSB_ERROR_NO_DEVICE;
+        case LIBUSB_TRANSFER_OVERFLOW: return LIBUSB_ERROR_OVERFLOW;
+        default: return LIBUSB_ERROR_IO;
+    }
+}
+
+// Runs libusb's events until the transfer has ended, cancelling it once if
+// the session asks to give up. Returns why it was cancelled, or 0. It never
+// leaves before the end: until then libusb may still write into the buffer.
+int WaitForCompletion(const CLibusbSession& session, libusb_transfer* transfer, int& completed) {
+    const LibusbPlatform& usb = session.Platform();
+    int cancelReason = 0;
+    while (!completed) {
+        timeval tick{0, kAbortCheckIntervalUs};
+        const int handled = usb.handle_events_timeout_completed(session.Context(), &tick, &completed);
+        if (cancelReason != 0 || completed) continue;
+        // An event loop that fails (other than by a signal) may not deliver
+        // the transfer's end in time: give the transfer up as well.
+        if (handled != 0 && handled != LIBUSB_ERROR_INTERRUPTED)
+            cancelReason = handled;
+        else if (session.AbortRequested())
+            cancelReason = LIBUSB_ERROR_INTERRUPTED;
+        if (cancelReason != 0) usb.cancel_transfer(transfer);
+    }
+    return cancelReason;
+}
+
+}  // namespace
+
+BulkOutcome RunBulkTransfer(const CLibusbSession& session, libusb_device_handle* handle, unsigned char endpoint,
+                            unsigned char* buffer, std::uint32_t length, std::uint32_t timeoutMs) {
+    const LibusbPlatform& usb = session.Platform();
+    BulkOutcome outcome;
+    if (session.AbortRequested()) {
+        outcome.error = LIBUSB_ERROR_INTERRUPTED;
+        return outcome;
+    }
+    if (length > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+        outcome.error = LIBUSB_ERROR_INVALID_PARAM;
+        return outcome;
+    }
+    libusb_transfer* transfer = usb.alloc_transfer(0);
+    if (!transfer) {
+        outcome.error = LIBUSB_ERROR_NO_MEM;
+        return outcome;
+    }
+    int completed = 0;
+    libusb_fill_bulk_transfer(transfer, handle, endpoint, buffer, static_cast<int>(length), MarkCompleted,
+                              &completed, LibusbTimeout(timeoutMs));
+    outcome.error = usb.submit_transfer(transfer);
+    if (outcome.error == 0) {
+        outcome.submitted = true;
+        const int cancelReason = WaitForCompletion(session, transfer, completed);
+        outcome.error = ErrorOfStatus(transfer->status, cancelReason);
+        outcome.count = transfer->actual_length;
+    }
+    usb.free_transfer(transfer);
+    return outcome;
+}

@@ -1,0 +1,34 @@
+#include "libusb_system_platform.h"
+
+namespace {
+
+LibusbPlatform BindLibusb() {
+    LibusbPlatform p;
+    p.init = ::libusb_init;
+    p.exit = ::libusb_exit;
+    p.get_device_list = ::libusb_get_device_list;
+    p.free_device_list = ::libusb_free_device_list;
+    p.get_device_descriptor = ::libusb_get_device_descriptor;
+    p.get_active_config_descriptor = ::libusb_get_active_config_descriptor;
+    p.free_config_descriptor = ::libusb_free_config_descriptor;
+    p.get_device = ::libusb_get_device;
+    p.open = ::libusb_open;
+    p.close = ::libusb_close;
+    p.set_auto_detach_kernel_driver = ::libusb_set_auto_detach_kernel_driver;
+    p.claim_interface = ::libusb_claim_interface;
+    p.release_interface = ::libusb_release_interface;
+    p.alloc_transfer = ::libusb_alloc_transfer;
+    p.submit_transfer = ::libusb_submit_transfer;
+    p.cancel_transfer = ::libusb_cancel_transfer;
+    p.free_transfer = ::libusb_free_transfer;
+    p.handle_events_timeout_completed = ::libusb_handle_events_timeout_completed;
+    p.error_name = ::libusb_error_name;
+    return p;
+}
+
+}  // namespace
+
+const LibusbPlatform& SystemLibusbPlatform() {
+    static const LibusbPlatform platform = BindLibusb();
+    return platform;
+}

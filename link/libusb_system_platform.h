@@ -1,0 +1,5 @@
+#pragma once
+// The libusb the program is linked with.
+#include "libusb_platform.h"
+
+const LibusbPlatform& SystemLibusbPlatform();

@@ -1,0 +1,412 @@
+"""Emulated LMX printers on a USB bus that libusb sees, through umockdev.
+
+The process that imports this must run under umockdev's preload
+(`umockdev-wrapper /usr/bin/python3 ...`): the testbed fakes sysfs, udev and
+/dev for this process and every child it starts, and removal events are sent
+through libudev in this process. libusb in the child (lmx-update, or the
+minimal writer of the benchmark) then enumerates the emulated devices and
+sends its usbdevfs ioctls to the handler here, which plays the printer.
+
+A printer parses the command packets it receives and answers each with
+separate bulk IN packets (a reply header, then the information payload where
+there is one), as a real bulk pipe delivers them: a packet larger than the
+read asking for it ends that read with an overflow. It records every byte it
+receives and can misbehave:
+  reply       "normal" | "len:N" (header announces N, payload cut to N)
+              | "short:N" (header announces the full payload, N bytes sent)
+              | "one-packet" (header and payload in one packet)
+  extra       bytes after model and version in the information payload
+  hang_after  stop answering once N packets have arrived (0: never answer)
+  unplug_after  leave the bus right after packet N arrives, unanswered
+  leaves_after_update  leave the bus once the last data packet is answered,
+              as a printer does when it restarts with its new firmware,
+              restart_delay seconds later
+  driver      a kernel driver bound to interface 0 at the start
+  endpoints   the interface's endpoints as (address, transfer type) pairs
+"""
+import errno
+import os
+import struct
+import threading
+import time
+
+import gi
+
+gi.require_version("UMockdev", "1.0")
+from gi.repository import UMockdev  # noqa: E402
+
+VENDOR, PRODUCT = 0x4C5A, 0x0E17
+MODEL_A, MODEL_B = 0x0180, 0x0181
+CMD_INFO = b"\x1b\x49"
+CMD_BEGIN = b"\x90\x69"
+CMD_DATA = b"\x90\x62"
+FIRMWARE_SIZE = 0x30000
+BULK, INTERRUPT = 2, 3
+
+# linux/usbdevice_fs.h on x86-64.
+SUBMITURB = 0x8038550A
+DISCARDURB = 0x550B
+REAPURB = 0x4008550C
+REAPURBNDELAY = 0x4008550D
+CLAIMINTERFACE = 0x8004550F
+RELEASEINTERFACE = 0x80045510
+IOCTL = 0xC0105512
+RESET = 0x5514
+CLEAR_HALT = 0x80045515
+CONNECT = 0x5517
+GET_CAPABILITIES = 0x8004551A
+DISCONNECT_CLAIM = 0x8108551B
+URB_SIZE = 56
+# Zero packets, no packet size limit, scatter-gather, reap after disconnect:
+# without them libusb splits every transfer into 16 KiB URBs.
+CAPABILITIES = 0x1D
+
+
+def descriptors(vendor, product, endpoints):
+    device = struct.pack("<BBHBBBBHHHBBBB", 18, 1, 0x0200, 0, 0, 0, 64, vendor, product, 0x0100, 0, 0, 0, 1)
+    ends = b"".join(struct.pack("<BBBBHB", 7, 5, address, kind, 512, 0) for address, kind in endpoints)
+    interface = struct.pack("<BBBBBBBBB", 9, 4, 0, 0, len(endpoints), 0xFF, 0, 0, 0)
+    total = 9 + len(interface) + len(ends)
+    config = struct.pack("<BBHBBBBB", 9, 2, total, 1, 1, 0, 0x80, 50)
+    return device + config + interface + ends
+
+
+class Urb:
+    """One submitted URB: its memory in the client and what it carries."""
+
+    def __init__(self, data, buffer, endpoint, length):
+        self.data = data
+        self.buffer = buffer
+        self.endpoint = endpoint
+        self.length = length
+
+    def finish(self, status, payload=b"", count=None):
+        """Ends the URB: its status, the bytes it brings in (IN) or the
+        count it took (OUT)."""
+        if payload:
+            self.buffer.update(0, payload)
+        self.data.update(4, struct.pack("<i", status))
+        self.data.update(28, struct.pack("<i", len(payload) if count is None else count))
+
+
+class Printer:
+    """The printer's side of the protocol, and its faults."""
+
+    def __init__(self, bus, number, model=MODEL_A, version=0x2400, extra=b"", reply="normal", hang_after=None,
+                 unplug_after=None, leaves_after_update=True, restart_delay=0.05, driver=None, vendor=VENDOR, product=PRODUCT,
+                 endpoints=((0x01, BULK), (0x81, BULK))):
+        self.bus = bus
+        self.number = number
+        self.model, self.version, self.extra, self.reply = model, version, extra, reply
+        self.hang_after, self.unplug_after = hang_after, unplug_after
+        self.leaves_after_update, self.restart_delay = leaves_after_update, restart_delay
+        self.driver = driver
+        self.detached = None
+        self.vendor, self.product, self.endpoints = vendor, product, endpoints
+        self.received = bytearray()  # every byte the host wrote, in order
+        self.packets = []            # (code, value, payload) of each packet
+        self.events = []             # opens, claims, driver changes, in order
+        self.plugged = False
+        self.image_bytes = 0
+        self._pending = bytearray()
+        self._replies = []           # IN packets waiting for a read
+        self._in_urbs = []           # IN URBs waiting for a packet
+        self._done = []              # URBs to hand back at the next reap
+        self._unanswered = []        # packets that arrived while hanging
+        self._restart_when_read = False
+        self._lock = threading.RLock()
+        self.in_waiting = threading.Event()  # set while a read waits in vain
+        self.syspath = None
+        self.handler = UMockdev.IoctlBase()
+        self.handler.connect("handle-ioctl", self._on_ioctl)
+        self.handler.connect("client-connected", self._on_open)
+
+    # --- the device as the testbed describes it ---------------------------
+
+    @property
+    def devnode(self):
+        return "/dev/bus/usb/001/%03d" % (self.number + 1)
+
+    @property
+    def devpath(self):
+        return "/devices/pci0000:00/0000:00:14.0/usb1/1-%d" % self.number
+
+    def description(self):
+        devnum = self.number + 1
+        hexes = descriptors(self.vendor, self.product, self.endpoints).hex()
+        return "\n".join([
+            "P: %s" % self.devpath,
+            "N: bus/usb/001/%03d" % devnum,
+            "E: DEVNAME=%s" % self.devnode,
+            "E: DEVTYPE=usb_device",
+            "E: DRIVER=usb",
+            "E: PRODUCT=%x/%x/100" % (self.vendor, self.product),
+            "E: BUSNUM=001",
+            "E: DEVNUM=%03d" % devnum,
+            "E: SUBSYSTEM=usb",
+            "A: bConfigurationValue=1\\n",
+            "A: busnum=1\\n",
+            "A: devnum=%d\\n" % devnum,
+            "A: idVendor=%04x\\n" % self.vendor,
+            "A: idProduct=%04x\\n" % self.product,
+            "A: speed=480\\n",
+            "H: descriptors=%s" % hexes,
+            "",
+        ])
+
+    # --- protocol ---------------------------------------------------------
+
+    def _on_bytes(self, data):
+        self.received += data
+        self._pending += data
+        while len(self._pending) >= 5:
+            length = int.from_bytes(self._pending[3:5], "big")
+            if len(self._pending) < 5 + length:
+                break
+            packet = bytes(self._pending[:5 + length])
+            del self._pending[:5 + length]
+            self._on_packet(packet)
+
+    def _on_packet(self, packet):
+        self.packets.append((packet[:2], packet[2], packet[5:]))
+        count = len(self.packets)
+        if self.unplug_after is not None and count >= self.unplug_after:
+            self.unplug_after = None
+            self.vanish()
+            self.bus.unplug_later(self)
+            return
+        if self.hang_after is not None and count > self.hang_after:
+            self._unanswered.append(packet)
+            return
+        self._reply_to(packet)
+
+    def _reply_to(self, packet):
+        self._replies += self._answer(packet)
+        if packet[:2] == CMD_DATA:
+            self.image_bytes += len(packet) - 5
+            # It restarts once the host has its last reply.
+            self._restart_when_read = self.image_bytes >= FIRMWARE_SIZE and self.leaves_after_update
+
+    def _answer(self, packet):
+        if packet[:2] != CMD_INFO:
+            return [packet[:2] + b"\x00\x00\x00"]
+        payload = self.model.to_bytes(2, "big") + self.version.to_bytes(2, "big") + self.extra
+        announced, sent = len(payload), payload
+        kind, _, count = self.reply.partition(":")
+        if kind == "len":
+            announced, sent = int(count), payload[:int(count)]
+        elif kind == "short":
+            sent = payload[:int(count)]
+        header = CMD_INFO + b"\x00" + announced.to_bytes(2, "big")
+        if kind == "one-packet":
+            return [header + sent]
+        return [header] + ([sent] if sent else [])
+
+    # --- usbdevfs ---------------------------------------------------------
+
+    def _on_open(self, handler, client):
+        with self._lock:
+            self.events.append("open")
+            # A new handle starts with empty pipes.
+            self._replies.clear()
+            self._in_urbs.clear()
+            self._done.clear()
+
+    def _on_ioctl(self, handler, client):
+        request = client.get_request()
+        with self._lock:
+            # URBs that ended before the printer left can still be reaped.
+            if not self.plugged and not (request in (REAPURBNDELAY, REAPURB) and self._done):
+                client.complete(-1, errno.ENODEV)
+                return True
+            try:
+                result = self._dispatch(request, client)
+            except OSError as error:
+                client.complete(-1, error.errno)
+                return True
+        if result is None:
+            return False
+        client.complete(result, 0)
+        return True
+
+    def _dispatch(self, request, client):
+        arg = client.get_arg()
+        if request == SUBMITURB:
+            return self._submit(arg)
+        if request in (REAPURBNDELAY, REAPURB):
+            return self._reap(arg)
+        if request == DISCARDURB:
+            return self._discard(arg)
+        if request == GET_CAPABILITIES:
+            arg.resolve(0, 4).update(0, struct.pack("<I", CAPABILITIES))
+            return 0
+        if request == DISCONNECT_CLAIM:
+            if self.driver:
+                self.events.append("detach " + self.driver)
+                self.detached, self.driver = self.driver, None
+            self.events.append("claim")
+            return 0
+        if request == CLAIMINTERFACE:
+            self.events.append("claim")
+            return 0
+        if request == RELEASEINTERFACE:
+            self.events.append("release")
+            return 0
+        if request == IOCTL:
+            code = struct.unpack_from("<iI", bytes(arg.resolve(0, 16).retrieve()))[1]
+            if code == CONNECT and self.detached:
+                self.driver, self.detached = self.detached, None
+                self.events.append("attach " + self.driver)
+            return 0
+        if request in (RESET, CLEAR_HALT):
+            return 0
+        return None
+
+    def _submit(self, arg):
+        data = arg.resolve(0, URB_SIZE)
+        raw = bytes(data.retrieve())
+        endpoint = raw[1]
+        length = struct.unpack_from("<i", raw, 24)[0]
+        buffer = data.resolve(16, length) if length > 0 else None
+        urb = Urb(data, buffer, endpoint, length)
+        if endpoint & 0x80:
+            self._in_urbs.append(urb)
+        else:
+            self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
+            urb.finish(0, count=length)
+            self._done.append(urb)
+        self._deliver()
+        return 0
+
+    def _deliver(self):
+        while self._in_urbs and self._replies:
+            urb = self._in_urbs.pop(0)
+            packet = self._replies.pop(0)
+            if len(packet) > urb.length:
+                urb.finish(-errno.EOVERFLOW, packet[:urb.length])
+            else:
+                urb.finish(0, packet)
+            self._done.append(urb)
+        if self._in_urbs:
+            self.in_waiting.set()
+        else:
+            self.in_waiting.clear()
+
+    def _reap(self, arg):
+        if not self._done:
+            raise OSError(errno.EAGAIN, "nothing to reap")
+        urb = self._done.pop(0)
+        arg.resolve(0, 8).set_ptr(0, urb.data)
+        if self._restart_when_read and urb.endpoint & 0x80 and not self._replies:
+            self._restart_when_read = False
+            self.bus.unplug_later(self, delay=self.restart_delay)
+        return 0
+
+    def _discard(self, arg):
+        address = struct.unpack("<Q", bytes(arg.retrieve())[:8])[0]
+        for urb in self._in_urbs:
+            if urb.data.client_addr == address:
+                self._in_urbs.remove(urb)
+                urb.finish(-errno.ENOENT)
+                self._done.append(urb)
+                self._deliver()
+                return 0
+        raise OSError(errno.EINVAL, "no such URB")
+
+    def resume(self):
+        """A printer that hung answers again, starting with what it left
+        unanswered."""
+        with self._lock:
+            self.hang_after = None
+            waiting, self._unanswered = self._unanswered, []
+            for packet in waiting:
+                self._reply_to(packet)
+            self._deliver()
+
+    def vanish(self):
+        """Gone from one moment to the next: reads in flight end as the
+        kernel ends them when a device disconnects."""
+        with self._lock:
+            if not self.plugged:
+                return
+            self.plugged = False
+            self.events.append("unplug")
+            for urb in self._in_urbs:
+                urb.finish(-errno.ESHUTDOWN)
+                self._done.append(urb)
+            self._in_urbs.clear()
+            self.in_waiting.clear()
+
+
+class Bus:
+    """The emulated USB bus: a umockdev testbed and the devices on it. One
+    process holds one testbed (a second one is not seen by the programs it
+    starts), so a test empties the bus instead of making a new one."""
+
+    def __init__(self):
+        self.testbed = UMockdev.Testbed.new()
+        self.printers = []
+        self.departures = []
+        self._numbers = 0
+
+    def add_printer(self, **fields):
+        # Device numbers are never reused, as on a real bus.
+        self._numbers += 1
+        printer = Printer(self, self._numbers, **fields)
+        self.printers.append(printer)
+        self.plug(printer)
+        return printer
+
+    def clear(self):
+        """Every device leaves; the bus is as new."""
+        self.wait_departures()
+        for printer in self.printers:
+            self.unplug(printer)
+        self.printers = []
+        self.departures = []
+
+    def add_device(self, vendor, product, **fields):
+        """A device with other ids; it is a printer inside, should anyone
+        talk to it, and records whether anyone opened it."""
+        return self.add_printer(vendor=vendor, product=product, **fields)
+
+    def plug(self, printer):
+        self.testbed.attach_ioctl(printer.devnode, printer.handler)
+        if not self.testbed.add_from_string(printer.description()):
+            raise RuntimeError("the testbed refused " + printer.devpath)
+        printer.syspath = "/sys" + printer.devpath
+        printer.plugged = True
+
+    def unplug(self, printer):
+        """The printer leaves the bus: its removal event, then the device."""
+        printer.vanish()
+        with printer._lock:
+            if printer.syspath is None:
+                return
+            syspath, printer.syspath = printer.syspath, None
+        self.testbed.uevent(syspath, "remove")
+        self.testbed.remove_device(syspath)
+
+    def unplug_later(self, printer, delay=0.0):
+        """Leaves the bus from another thread: the ioctl during which the
+        printer decided to leave must complete first."""
+        def leave():
+            time.sleep(delay)
+            self.unplug(printer)
+
+        thread = threading.Thread(target=leave, daemon=True)
+        self.departures.append(thread)
+        thread.start()
+
+    def wait_departures(self, timeout=5):
+        for thread in self.departures:
+            thread.join(timeout)
+
+    def program_environment(self, **extra):
+        """The environment of a program that is to see this bus. The testbed
+        names its folder in the C environment only, which os.environ does
+        not follow."""
+        env = dict(os.environ, UMOCKDEV_DIR=self.testbed.get_root_dir(), **extra)
+        if "libumockdev-preload" not in env.get("LD_PRELOAD", ""):
+            raise RuntimeError("run this under umockdev-wrapper")
+        return env

@@ -1,0 +1,60 @@
+#pragma once
+// A libusb that plays a script: the devices on the bus with their ids and
+// endpoints, what open and claim answer, and how each transfer ends. It
+// records the calls the link makes, and checks that no transfer is freed
+// while libusb would still own it.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/libusb_platform.h"
+
+struct FakeEndpoint {
+    unsigned char address;
+    unsigned char type;
+};
+
+// Bulk OUT 0x01 and bulk IN 0x81, as the printer has them.
+std::vector<FakeEndpoint> PrinterLayout();
+
+struct FakeDevice {
+    unsigned short vendor = 0x4C5A;
+    unsigned short product = 0x0E17;
+    // The endpoints of interface 0, alternate setting 0.
+    std::vector<FakeEndpoint> endpoints = PrinterLayout();
+};
+
+// How one submitted transfer ends. Without a script, an OUT transfer takes
+// all its bytes and an IN transfer fills its whole buffer with zeros.
+struct FakeCompletion {
+    int submitResult = 0;  // non-zero: submit refuses the transfer
+    libusb_transfer_status status = LIBUSB_TRANSFER_COMPLETED;
+    bool fill = true;                 // IN: fill the whole buffer instead of `data`
+    std::vector<unsigned char> data;  // IN: delivered; its size is the count
+    int count = -1;                   // OUT: bytes taken; -1: all
+    bool never = false;               // never ends by itself (only by time-out or cancel)
+};
+
+FakeCompletion Delivers(std::vector<unsigned char> data);
+FakeCompletion EndsWith(libusb_transfer_status status);
+FakeCompletion Refused(int submitResult);
+FakeCompletion NeverEnds();
+
+struct FakeLibusb {
+    std::vector<FakeDevice> devices;
+    int openResult = 0;
+    int claimResult = 0;
+    std::deque<FakeCompletion> completions;  // one per submitted transfer; empty: COMPLETED with all bytes
+
+    // What happened.
+    std::vector<std::string> calls;     // "open 0", "claim", "release", "close", "submit 81", "cancel", ...
+    std::vector<unsigned> timeouts;     // the timeout of each submitted transfer
+    std::vector<std::vector<unsigned char>> written;
+    int eventRounds = 0;
+    bool freedInFlight = false;
+
+    int Count(const std::string& call) const;
+
+    // Installs this fake as the libusb the platform table reaches.
+    LibusbPlatform Platform();
+};

@@ -1,0 +1,220 @@
+// The libusb link's own decisions, over a scripted libusb: which device it
+// takes, which endpoints, what each way a transfer ends becomes, and what it
+// holds afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fake_libusb.h"
+#include "framework/cstring.h"
+#include "link/libusb_communication.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+const CString kWritePipeFailed(u"WinUsb_WritePipe Failed\r\n");
+const CString kReadPipeFailed(u"WinUsb_ReadPipe Failed\r\n");
+const CString kReadResultFailed(u"WinUSB Read OverlappedResult Error\r\n");
+const CString kReadTimedOut(u"USB Read time out Error !!\r\n");
+const CString kWriteTimedOut(u"USB write time out Error !!\r\n");
+
+class LibusbLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake.devices = {FakeDevice{}}; }
+
+    CLibusbSession& Session() {
+        if (!session) session = std::make_unique<CLibusbSession>(fake.Platform());
+        return *session;
+    }
+    CLibusbCommunication& Link() {
+        if (!link) link = std::make_unique<CLibusbCommunication>(Session());
+        return *link;
+    }
+    CString ReadError(unsigned char* buffer, std::uint32_t length) {
+        try {
+            Link().Read(buffer, length);
+        } catch (const CString& text) {
+            return text;
+        }
+        return CString(u"(nothing thrown)");
+    }
+    CString WriteError(const unsigned char* data, std::uint32_t length) {
+        try {
+            Link().Write(data, length);
+        } catch (const CString& text) {
+            return text;
+        }
+        return CString(u"(nothing thrown)");
+    }
+
+    FakeLibusb fake;
+    std::unique_ptr<CLibusbSession> session;
+    std::unique_ptr<CLibusbCommunication> link;
+    unsigned char buffer[16] = {};
+};
+
+TEST_F(LibusbLinkTest, TakesTheFirstPrinterPastDevicesWithOtherIds) {
+    FakeDevice otherVendor, otherProduct, printer, secondPrinter;
+    otherVendor.vendor = 0x4C5B;
+    otherProduct.product = 0x0E18;
+    fake.devices = {otherVendor, otherProduct, printer, secondPrinter};
+    ASSERT_EQ(Link().Open(), 1);
+    EXPECT_THAT(fake.calls, ElementsAre("open 2", "auto-detach 1", "claim"));
+}
+
+TEST_F(LibusbLinkTest, UsesTheLaterOfTwoBulkEndpointsAndPassesOverOthers) {
+    fake.devices[0].endpoints = {FakeEndpoint{0x81, LIBUSB_TRANSFER_TYPE_BULK},
+                                 FakeEndpoint{0x02, LIBUSB_TRANSFER_TYPE_BULK},
+                                 FakeEndpoint{0x83, LIBUSB_TRANSFER_TYPE_BULK},
+                                 FakeEndpoint{0x84, LIBUSB_TRANSFER_TYPE_INTERRUPT}};
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {FakeCompletion{}, Delivers({1, 2, 3, 4, 5})};
+    const unsigned char request[5] = {0x1B, 0x49, 0, 0, 0};
+    EXPECT_EQ(Link().Write(request, 5), 5);
+    EXPECT_EQ(Link().Read(buffer, 5), 5);
+    EXPECT_EQ(fake.calls.end()[-2], "submit 02");
+    EXPECT_EQ(fake.calls.end()[-1], "submit 83");
+}
+
+struct OpenFailure {
+    const char* name;
+    int openResult, claimResult;
+    bool noBulkOut;
+    LinkStep step;
+    int error;
+    std::vector<std::string> calls;
+};
+
+class LibusbOpenFailureTest : public LibusbLinkTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(LibusbOpenFailureTest, ReleasesWhatItTookAndRecordsTheCause) {
+    const OpenFailure& c = GetParam();
+    fake.openResult = c.openResult;
+    fake.claimResult = c.claimResult;
+    if (c.noBulkOut)
+        fake.devices[0].endpoints = {FakeEndpoint{0x81, LIBUSB_TRANSFER_TYPE_BULK},
+                                     FakeEndpoint{0x02, LIBUSB_TRANSFER_TYPE_INTERRUPT}};
+    EXPECT_EQ(Link().Open(), 0);
+    EXPECT_EQ(fake.calls, c.calls);
+    ASSERT_TRUE(Session().Failures().HasFailure());
+    EXPECT_EQ(Session().Failures().Last().step, c.step);
+    EXPECT_EQ(Session().Failures().Last().error, c.error);
+    // Nothing is held: closing again and destroying release nothing more.
+    Link().Close();
+    link.reset();
+    EXPECT_EQ(fake.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibusbOpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"NoAccess", LIBUSB_ERROR_ACCESS, 0, false, LinkStep::kOpening, LIBUSB_ERROR_ACCESS, {"open 0"}},
+        OpenFailure{"InterfaceBusy", 0, LIBUSB_ERROR_BUSY, false, LinkStep::kClaiming, LIBUSB_ERROR_BUSY,
+                    {"open 0", "auto-detach 1", "claim", "close"}},
+        OpenFailure{"NoBulkOut", 0, 0, true, LinkStep::kFindingPipes, LIBUSB_ERROR_NOT_FOUND,
+                    {"open 0", "auto-detach 1", "claim", "release", "close"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibusbLinkTest, NoPrinterOnTheBus) {
+    FakeDevice other;
+    other.product = 0x0E18;
+    fake.devices = {other};
+    EXPECT_EQ(Link().Open(), 0);
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_EQ(Session().Failures().Last().step, LinkStep::kFinding);
+    EXPECT_EQ(Session().Failures().Last().error, LIBUSB_ERROR_NO_DEVICE);
+}
+
+TEST_F(LibusbLinkTest, AZeroLengthReadIsIssuedAgainAndAShortOneReturnsItsCount) {
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Delivers({}), Delivers({7, 8, 9})};
+    EXPECT_EQ(Link().Read(buffer, 5), 3);
+    EXPECT_EQ(fake.Count("submit 81"), 2);
+    EXPECT_THAT(std::vector<unsigned char>(buffer, buffer + 3), ElementsAre(7, 8, 9));
+}
+
+TEST_F(LibusbLinkTest, ZeroBytesAskedMeansOneTransferAndZero) {
+    ASSERT_EQ(Link().Open(), 1);
+    EXPECT_EQ(Link().Read(buffer, 0), 0);
+    EXPECT_EQ(Link().Write(buffer, 0), 0);
+    EXPECT_EQ(fake.Count("submit 81") + fake.Count("submit 01"), 2);
+}
+
+TEST_F(LibusbLinkTest, WaitsWithoutLimitUntilSetTimeoutsIsCalled) {
+    ASSERT_EQ(Link().Open(), 1);
+    Link().Read(buffer, 5);
+    Link().SetTimeouts(100, 200);
+    Link().Read(buffer, 5);
+    Link().Write(buffer, 5);
+    EXPECT_THAT(fake.timeouts, ElementsAre(0u, 100u, 200u));
+}
+
+TEST_F(LibusbLinkTest, TransferFailuresKeepTheLinkOpen) {
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Refused(LIBUSB_ERROR_NO_DEVICE)};
+    EXPECT_EQ(ReadError(buffer, 5), kReadPipeFailed);  // refused at submit
+    fake.completions = {EndsWith(LIBUSB_TRANSFER_NO_DEVICE)};
+    EXPECT_EQ(ReadError(buffer, 5), kReadResultFailed);  // ended badly
+    fake.completions = {EndsWith(LIBUSB_TRANSFER_STALL)};
+    EXPECT_EQ(WriteError(buffer, 5), kWritePipeFailed);
+    EXPECT_EQ(Session().Failures().Last().step, LinkStep::kWriting);
+    EXPECT_EQ(Session().Failures().Last().error, LIBUSB_ERROR_PIPE);
+    EXPECT_EQ(fake.Count("release"), 0);
+    EXPECT_FALSE(fake.freedInFlight);
+}
+
+TEST_F(LibusbLinkTest, ATimeOutClosesTheLinkAndOpenMakesItUsableAgain) {
+    ASSERT_EQ(Link().Open(), 1);
+    Link().SetTimeouts(100, 100);
+    fake.completions = {NeverEnds()};
+    EXPECT_EQ(ReadError(buffer, 5), kReadTimedOut);
+    EXPECT_EQ(fake.Count("release"), 1);
+    EXPECT_EQ(fake.Count("close"), 1);
+    EXPECT_EQ(ReadError(buffer, 5), kReadPipeFailed);
+    EXPECT_EQ(WriteError(buffer, 5), kWritePipeFailed);
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {NeverEnds()};
+    EXPECT_EQ(WriteError(buffer, 5), kWriteTimedOut);
+    EXPECT_FALSE(fake.freedInFlight);
+}
+
+TEST_F(LibusbLinkTest, AnAbortCancelsTheWaitingTransferAndWaitsForItsEnd) {
+    ASSERT_EQ(Link().Open(), 1);
+    int asked = 0;
+    Session().SetAbortCheck([&asked] { return ++asked > 3; });
+    fake.completions = {NeverEnds()};
+    EXPECT_EQ(ReadError(buffer, 5), kReadResultFailed);
+    EXPECT_EQ(fake.Count("cancel"), 1);
+    EXPECT_EQ(Session().Failures().Last().error, LIBUSB_ERROR_INTERRUPTED);
+    EXPECT_FALSE(fake.freedInFlight);
+    // Once asked to give up, no further transfer starts.
+    EXPECT_EQ(WriteError(buffer, 5), kWritePipeFailed);
+    EXPECT_EQ(fake.Count("submit 01"), 0);
+}
+
+TEST_F(LibusbLinkTest, ReadPollTriesOnceForASecondAndNeverThrows) {
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Delivers({})};
+    EXPECT_EQ(Link().ReadPoll(buffer, 5), 0);
+    fake.completions = {EndsWith(LIBUSB_TRANSFER_NO_DEVICE)};
+    EXPECT_EQ(Link().ReadPoll(buffer, 5), 0);
+    EXPECT_EQ(fake.Count("submit 81"), 2);
+    EXPECT_THAT(fake.timeouts, ElementsAre(1000u, 1000u));
+    EXPECT_EQ(fake.Count("release"), 0);
+}
+
+TEST_F(LibusbLinkTest, CloseAndDestructionReleaseOnceAndUnopenedLinksThrow) {
+    EXPECT_EQ(ReadError(buffer, 5), kReadPipeFailed);
+    EXPECT_EQ(WriteError(buffer, 5), kWritePipeFailed);
+    EXPECT_EQ(Link().ReadPoll(buffer, 5), 0);
+    ASSERT_EQ(Link().Open(), 1);
+    ASSERT_EQ(Link().Open(), 1);  // a second Open lets go of the first
+    EXPECT_EQ(fake.Count("release"), 1);
+    link.reset();
+    EXPECT_EQ(fake.Count("release"), 2);
+    EXPECT_EQ(fake.Count("close"), 2);
+}
+
+}  // namespace
