@@ -48,7 +48,11 @@ class E2ECase(unittest.TestCase):
     def close_session(self):
         """Keeps the logs of a failed test (or of every test with
         LMX_E2E_KEEP=1) and says where they are."""
-        failed = not getattr(self._outcome, "success", True)
+        # The result already holds this test's failure when cleanups run
+        # (the outcome's own success flag is not kept up to date on every
+        # Python version).
+        result = self._outcome.result
+        failed = any(test is self for test, _ in result.failures + result.errors)
         self.s.keep = failed or os.environ.get("LMX_E2E_KEEP") == "1"
         self.s.close()
         if failed:
