@@ -11,6 +11,8 @@ packages=(
   wine wine32:i386
   xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # signing a release, and reading the signed program back natively
+  openssl osslsigncode python3-pefile
 )
 
 missing=()

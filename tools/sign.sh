@@ -6,8 +6,8 @@
 #   signed.exe defaults to signed/<name> beside the program.
 # Environment:
 #   LMX_SIGN_PKCS12        the certificate and its key, a PKCS#12 (.p12/.pfx) file
-#   LMX_SIGN_PASSWORD      its password (given to osslsigncode on stdin, never
-#                          on a command line that other users can see)
+#   LMX_SIGN_PASSWORD      its password (handed to osslsigncode through a pipe,
+#                          never on a command line that other users can see)
 #   LMX_SIGN_TIMESTAMP_URL optional RFC 3161 time-stamp server, so the
 #                          signature stays valid after the certificate expires
 set -euo pipefail
@@ -28,10 +28,9 @@ if [ -n "${LMX_SIGN_TIMESTAMP_URL:-}" ]; then
 fi
 mkdir -p "$(dirname "$signed")"
 rm -f "$signed"
-printf '%s' "$LMX_SIGN_PASSWORD" |
-  osslsigncode sign -pkcs12 "$LMX_SIGN_PKCS12" -readpass - -h sha256 \
-    -n "LMX-A20/LMX-B20 firmware updater" "${timestamp[@]}" \
-    -in "$program" -out "$signed" >/dev/null
+osslsigncode sign -pkcs12 "$LMX_SIGN_PKCS12" -readpass <(printf '%s' "$LMX_SIGN_PASSWORD") -h sha256 \
+  -n "LMX-A20/LMX-B20 firmware updater" "${timestamp[@]}" \
+  -in "$program" -out "$signed" >/dev/null
 (cd "$(dirname "$signed")" && sha256sum "$(basename "$signed")" >"$(basename "$signed").sha256")
 echo "signed: $signed ($(stat -c %s "$signed") bytes)"
 echo "  SHA-256 $(cut -d' ' -f1 "$signed.sha256")  (written to $signed.sha256)"
