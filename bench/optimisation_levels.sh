@@ -25,9 +25,9 @@ done
 for round in $(seq "$rounds"); do
   for level in "${levels[@]}"; do
     "$work/native$level/bench/update_benchmark" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
-      --benchmark_format=csv 2>/dev/null |
-      awk -F, -v level="$level" -v round="$round" '$1 ~ /_median"?$/ {
-        gsub(/"/, "", $1); sub(/_median$/, "", $1)
-        printf "round %s %s %-24s %8.0f ns CPU\n", round, level, $1, $4 }'
+      --benchmark_color=false 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+      awk -v level="$level" -v round="$round" '$1 ~ /_median$/ {
+        sub(/_median$/, "", $1)
+        printf "round %s %s %-24s %8s %s CPU\n", round, level, $1, $4, $5 }'
   done
 done
