@@ -55,7 +55,7 @@ def add(sizes, section, source, size):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release/app/LMXFirmwareUpdater.map")
+    path = sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] else os.path.join(ROOT, "build/release/app/LMXFirmwareUpdater.map")
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 25
     sizes, pulled_by = read(path)
     libraries = collections.Counter()
