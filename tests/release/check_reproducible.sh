@@ -49,7 +49,7 @@ for file in "$name.exe" "$name.exe.sha256" "$name.debug"; do
     echo "identical: $file"
   else
     echo "FAIL: $file differs between $first and $second; first differing bytes (offset, octal values):"
-    cmp -l "$first/build/release/app/$file" "$second/build/release/app/$file" | head -5
+    cmp -l "$first/build/release/app/$file" "$second/build/release/app/$file" | head -5 || true
     status=1
   fi
 done
