@@ -27,3 +27,10 @@ elseif(LMX_SANITIZE)
 else()
   set(LMX_FLAVOUR native)
 endif()
+
+# The shipped program: lean, the same bytes from every checkout, its
+# symbols in a file of their own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/LmxReleaseFlags.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/LmxShipProgram.cmake)
+endif()
