@@ -1,6 +1,7 @@
 #include "app/update_dialog.h"
 
 #include "app/instance_name.h"
+#include "app/process_end.h"
 #include "app/resource_strings.h"
 #include "app/state_table.h"
 #include "app/task_registry.h"
@@ -23,6 +24,7 @@ BEGIN_MESSAGE_MAP(CKR52xBriselUpdateDlg, CDialog)
     ON_MESSAGE(WM_CHECK_RESULT, &CKR52xBriselUpdateDlg::OnCheckResult)
     ON_MESSAGE(WM_SET_STATE, &CKR52xBriselUpdateDlg::OnSetState)
     ON_MESSAGE(WM_SET_PROGRESS, &CKR52xBriselUpdateDlg::OnSetProgress)
+    ON_MESSAGE(WM_QUERYENDSESSION, &CKR52xBriselUpdateDlg::OnQueryEndSession)
     ON_BN_CLICKED(IDC_START_UPDATE, &CKR52xBriselUpdateDlg::OnBnClickedStartUpdate)
 END_MESSAGE_MAP()
 
@@ -57,7 +59,7 @@ BOOL CKR52xBriselUpdateDlg::OnInitDialog() {
 void CKR52xBriselUpdateDlg::FormatVersionLabel() { m_strVersion = OwnVersionLabel(); }
 
 void CKR52xBriselUpdateDlg::InitControls() {
-    m_btnStartUpdate.EnableWindow(FALSE);
+    EnableStartButton(FALSE);
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) systemMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
     LoadResourceString(m_strDescription, IDS_DESCRIPTION);
     UpdateData(FALSE);
@@ -71,20 +73,13 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
         case STATE_UP_TO_DATE:
         case STATE_COMPLETED:
         case STATE_FAILED:
-            // Between the press and the update's outcome no check may open
-            // the printer; once the failure is stored the update is over.
-            if (m_bUpdateInProgress && m_state != STATE_FAILED) break;
-            if (m_bCheckRunning) {
-                m_bCheckAgain = TRUE;
-            } else {
-                StartCheckTask();
-            }
+            StartCheckTask();
             break;
         case STATE_CHECKING:
         case STATE_UPDATING:
             break;  // a check or the update is already running
         case STATE_WAIT_DISCONNECT:
-            if (CheckConnection() == 0) m_state = STATE_COMPLETED;
+            if (CheckConnection() == 0) SetState(STATE_COMPLETED);
             break;
         default:
             return;
@@ -93,9 +88,40 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
     UpdateData(FALSE);
 }
 
+// Every change of the state passes here, so the flash is protected exactly
+// while the state says it is being written.
+void CKR52xBriselUpdateDlg::SetState(UpdateState state) {
+    m_state = state;
+    ProtectFlashWhileWriting();
+}
+
+void CKR52xBriselUpdateDlg::ProtectFlashWhileWriting() {
+    if (m_state != STATE_UPDATING && m_state != STATE_WAIT_DISCONNECT) {
+        m_flashGuard.Release();
+        return;
+    }
+    if (m_flashGuard.Engaged()) return;
+    CString reason;
+    LoadResourceString(reason, IDS_FLASH_GUARD_REASON);
+    m_flashGuard.Engage(m_hWnd, reason);
+}
+
 void CKR52xBriselUpdateDlg::StartCheckTask() {
-    if (m_bClosing) return;
-    m_bCheckRunning = StartRecordedTask(ConnectionCheckThread, this, THREAD_PRIORITY_ABOVE_NORMAL) != nullptr;
+    switch (m_activity) {
+        case Activity::kIdle:
+            if (StartRecordedTask(ConnectionCheckThread, this, THREAD_PRIORITY_ABOVE_NORMAL) != nullptr) {
+                m_activity = Activity::kCheck;
+            }
+            break;
+        case Activity::kCheck:
+            m_activity = Activity::kCheckWithAnotherOwed;
+            break;
+        case Activity::kCheckWithAnotherOwed:
+            break;
+        case Activity::kUpdate:   // between the press and the update's outcome no check may open the printer
+        case Activity::kClosing:
+            break;
+    }
 }
 
 void CKR52xBriselUpdateDlg::ApplyState() {
@@ -104,12 +130,22 @@ void CKR52xBriselUpdateDlg::ApplyState() {
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
         systemMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (row->closeEnabled ? MF_ENABLED : MF_GRAYED));
     }
-    m_btnStartUpdate.EnableWindow(row->buttonEnabled ? TRUE : FALSE);
+    EnableStartButton(row->buttonEnabled ? TRUE : FALSE);
     if (row->messageId != 0) LoadResourceString(m_strMessage, row->messageId);
     if (row->progress >= 0) SetProgressClamped(row->progress);
-    // Only the update task leads to these two: its outcome is now on screen.
-    if (m_state == STATE_WAIT_DISCONNECT || m_state == STATE_FAILED) m_bUpdateInProgress = FALSE;
-    if (m_state == STATE_FAILED) m_state = STATE_NO_DEVICE;
+    if (m_state == STATE_FAILED) SetState(STATE_NO_DEVICE);
+}
+
+void CKR52xBriselUpdateDlg::EnableStartButton(BOOL enable) {
+    // A disabled control must not keep the keyboard focus, and the dialog
+    // would hand it to the description field, which shows its whole text
+    // selected when it gets the focus that way. The bar takes it instead: it
+    // has no text to select and is not in the tab order.
+    if (!enable && m_btnStartUpdate.GetSafeHwnd() != nullptr && ::GetFocus() == m_btnStartUpdate.GetSafeHwnd() &&
+        m_progress.GetSafeHwnd() != nullptr) {
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_progress.GetSafeHwnd()), TRUE);
+    }
+    m_btnStartUpdate.EnableWindow(enable);
 }
 
 void CKR52xBriselUpdateDlg::SetProgressClamped(int position) {
@@ -146,6 +182,13 @@ LRESULT CKR52xBriselUpdateDlg::OnDeviceChange(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKR52xBriselUpdateDlg::OnRefreshUi(WPARAM, LPARAM) {
+    // A printer that restarts at once may have left the bus before this
+    // state was stored, and then no further device-list change will come:
+    // look for it as soon as the state is shown.
+    if (m_state == STATE_WAIT_DISCONNECT) {
+        StartConnectionCheck();
+        return 0;
+    }
     ApplyState();
     UpdateData(FALSE);
     return 0;
@@ -153,24 +196,25 @@ LRESULT CKR52xBriselUpdateDlg::OnRefreshUi(WPARAM, LPARAM) {
 
 LRESULT CKR52xBriselUpdateDlg::OnCheckResult(WPARAM wParam, LPARAM) {
     const int code = static_cast<int>(wParam);
-    if (code != CHECK_CHECKING) m_bCheckRunning = FALSE;
+    const bool checkRunning = m_activity == Activity::kCheck || m_activity == Activity::kCheckWithAnotherOwed;
+    const bool anotherOwed = m_activity == Activity::kCheckWithAnotherOwed;
+    if (code != CHECK_CHECKING && checkRunning) m_activity = Activity::kIdle;
     // Once the update has begun, no check answer may replace what it shows.
     const bool updateOwnsDialog =
-        m_bUpdateInProgress || m_state == STATE_UPDATING || m_state == STATE_WAIT_DISCONNECT;
+        m_activity == Activity::kUpdate || m_state == STATE_UPDATING || m_state == STATE_WAIT_DISCONNECT;
     if (!updateOwnsDialog) {
-        m_state = StateForCheckResult(code);
+        SetState(StateForCheckResult(code));
         ApplyState();
         UpdateData(FALSE);
     }
-    if (!m_bCheckRunning) OnCheckEnded();
+    if (code != CHECK_CHECKING && checkRunning) OnCheckAnswered(anotherOwed);
     return 0;
 }
 
-void CKR52xBriselUpdateDlg::OnCheckEnded() {
-    if (m_bCheckAgain) {
-        m_bCheckAgain = FALSE;
+void CKR52xBriselUpdateDlg::OnCheckAnswered(bool anotherOwed) {
+    if (anotherOwed) {
         StartConnectionCheck();
-        if (m_bCheckRunning) return;  // a pending press waits for this answer too
+        if (m_activity == Activity::kCheck) return;  // a pending press waits for this answer too
     }
     if (m_bStartAfterCheck) {
         m_bStartAfterCheck = FALSE;
@@ -179,7 +223,13 @@ void CKR52xBriselUpdateDlg::OnCheckEnded() {
 }
 
 LRESULT CKR52xBriselUpdateDlg::OnSetState(WPARAM wParam, LPARAM) {
-    m_state = static_cast<UpdateState>(wParam & 0xFF);
+    const UpdateState state = static_cast<UpdateState>(wParam & 0xFF);
+    // The update's outcome, stored: the update no longer owns the dialog,
+    // whichever refresh or device-list change comes next.
+    if (m_activity == Activity::kUpdate && (state == STATE_WAIT_DISCONNECT || state == STATE_FAILED)) {
+        m_activity = Activity::kIdle;
+    }
+    SetState(state);
     return 0;
 }
 
@@ -188,34 +238,52 @@ LRESULT CKR52xBriselUpdateDlg::OnSetProgress(WPARAM wParam, LPARAM) {
     return 0;
 }
 
+LRESULT CKR52xBriselUpdateDlg::OnQueryEndSession(WPARAM wParam, LPARAM lParam) {
+    // Windows asks before a shutdown or sign-out: not while the flash is written.
+    if (m_flashGuard.Engaged()) return FALSE;
+    return DefWindowProc(WM_QUERYENDSESSION, wParam, lParam);
+}
+
 void CKR52xBriselUpdateDlg::OnBnClickedStartUpdate() {
     // One update at a time, and only for a printer the last check found in
     // need of it (the button is enabled in no other state).
-    if (m_bUpdateInProgress || m_bStartAfterCheck || m_state != STATE_UPDATE_AVAILABLE) return;
-    if (m_bCheckRunning) {
-        // Never open the printer from two tasks at once: start once the
-        // check has answered, if it still finds the update needed.
-        m_bStartAfterCheck = TRUE;
-        m_btnStartUpdate.EnableWindow(FALSE);
-        return;
+    if (m_bStartAfterCheck || m_state != STATE_UPDATE_AVAILABLE) return;
+    switch (m_activity) {
+        case Activity::kIdle:
+            StartUpdateTask();
+            break;
+        case Activity::kCheck:
+        case Activity::kCheckWithAnotherOwed:
+            // Never open the printer from two tasks at once: start once the
+            // check has answered, if it still finds the update needed.
+            m_bStartAfterCheck = TRUE;
+            EnableStartButton(FALSE);
+            break;
+        case Activity::kUpdate:
+        case Activity::kClosing:
+            break;
     }
-    StartUpdateTask();
 }
 
 void CKR52xBriselUpdateDlg::StartUpdateTask() {
-    if (m_bClosing || RunningTaskCount(UpdateThread) > 0) return;
-    m_bUpdateInProgress = TRUE;
-    m_btnStartUpdate.EnableWindow(FALSE);
+    if (m_activity != Activity::kIdle || RunningTaskCount(UpdateThread) > 0) return;
+    m_activity = Activity::kUpdate;
+    EnableStartButton(FALSE);
     if (StartRecordedTask(UpdateThread, nullptr, THREAD_PRIORITY_NORMAL) == nullptr) {
         // Nothing runs: the dialog stays as it was, and a new press may try again.
-        m_bUpdateInProgress = FALSE;
-        m_btnStartUpdate.EnableWindow(m_state == STATE_UPDATE_AVAILABLE ? TRUE : FALSE);
+        m_activity = Activity::kIdle;
+        EnableStartButton(m_state == STATE_UPDATE_AVAILABLE ? TRUE : FALSE);
     }
 }
 
 BOOL CKR52xBriselUpdateDlg::DestroyWindow() {
     if (m_hWnd != nullptr) ::RemovePropW(m_hWnd, kSingleInstanceName);
-    m_bClosing = TRUE;
-    WaitForRecordedTasks(kTaskWaitMs);
-    return CBasicDlg::DestroyWindow();
+    m_activity = Activity::kClosing;
+    m_flashGuard.Release();
+    const BOOL tasksEnded = WaitForRecordedTasks(kTaskWaitMs);
+    const BOOL destroyed = CBasicDlg::DestroyWindow();
+    // A task still running would outlive the objects it uses once start-up
+    // returns and the program's static objects are destroyed.
+    if (!tasksEnded) EndProcessLeavingTasks(0);
+    return destroyed;
 }

@@ -2,6 +2,7 @@
 // The program's one window: description, status message, progress bar,
 // start button and version label, all derived from one byte of state.
 #include "app/basic_dialog.h"
+#include "app/flash_guard.h"
 #include "app/update_messages.h"
 #include "framework/framework.h"
 
@@ -30,13 +31,28 @@ protected:
     afx_msg LRESULT OnCheckResult(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
     afx_msg void OnBnClickedStartUpdate();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // What the dialog's own background work is doing. Checks run one at a
+    // time, so two of them never fight over the printer and the answer shown
+    // is always the newest one; no check runs beside the update.
+    enum class Activity {
+        kIdle,
+        kCheck,                 // a check runs until its answer arrives
+        kCheckWithAnotherOwed,  // ... and the device list changed meanwhile
+        kUpdate,                // from the press until the update's outcome is stored
+        kClosing,               // DestroyWindow waits for the tasks: nothing new starts
+    };
+
+    void SetState(UpdateState state);
     void StartCheckTask();
+    void OnCheckAnswered(bool anotherOwed);
     void StartUpdateTask();
-    void OnCheckEnded();
+    void EnableStartButton(BOOL enable);
+    void ProtectFlashWhileWriting();
 
     HICON m_hIcon;
     CString m_strVersion;
@@ -46,16 +62,8 @@ private:
     CString m_strMessage;
     CProgressCtrl m_progress;
 
-    // Checks run one at a time, so two of them never fight over the printer
-    // and the answer shown is always the newest one.
-    BOOL m_bCheckRunning = FALSE;   // a check task has started and not yet answered
-    BOOL m_bCheckAgain = FALSE;     // the device list changed while it ran
+    Activity m_activity = Activity::kIdle;
     // A press of the start button while a check runs waits for its answer.
     BOOL m_bStartAfterCheck = FALSE;
-    // From the press until the update's final state is shown: no second
-    // update, no check, and no check result can replace what it shows.
-    BOOL m_bUpdateInProgress = FALSE;
-    // Set while DestroyWindow waits for the tasks: messages sent to the
-    // window meanwhile (a device change, say) must not start new ones.
-    BOOL m_bClosing = FALSE;
+    CFlashGuard m_flashGuard;
 };

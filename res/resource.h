@@ -21,5 +21,7 @@
 #define IDS_MSG_COMPLETED   1105
 #define IDS_MSG_UP_TO_DATE  1106
 #define IDS_MSG_FAILED      1107
+// Shown by Windows when a shutdown or sign-out waits for the update.
+#define IDS_FLASH_GUARD_REASON 1108
 
 #endif

@@ -21,6 +21,23 @@ std::atomic<WPARAM> g_lastMarkerSeen{0};
 std::atomic<WPARAM> g_nextMarker{0};
 std::atomic<int> g_escapeKeys{0};
 
+// One hold at a time: the message it waits for, and two manual-reset events.
+struct Hold {
+    std::atomic<bool> armed{false};
+    UINT message = 0;
+    WPARAM wParam = 0;
+    HANDLE held = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE released = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+Hold g_hold;
+
+void HoldIfArmed(const MSG& msg) {
+    if (!g_hold.armed || msg.message != g_hold.message || msg.wParam != g_hold.wParam) return;
+    g_hold.armed = false;
+    ::SetEvent(g_hold.held);
+    ::WaitForSingleObject(g_hold.released, 60000);
+}
+
 bool IsPrivate(UINT message) {
     return message == WM_REFRESH_UI || message == WM_CHECK_RESULT || message == WM_SET_STATE ||
            message == WM_SET_PROGRESS || message == WM_APP + 3;
@@ -37,6 +54,7 @@ LRESULT CALLBACK RecordPosted(int code, WPARAM wParam, LPARAM lParam) {
             if (msg->message == kFlushMarker) g_lastMarkerSeen = msg->wParam;
         }
     }
+    if (code == HC_ACTION && wParam == PM_REMOVE) HoldIfArmed(*reinterpret_cast<const MSG*>(lParam));
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -96,6 +114,7 @@ DialogRunner::DialogRunner()
 }
 
 DialogRunner::~DialogRunner() {
+    ReleaseHeld();
     if (!Finished() && m_hWnd != nullptr) {
         ShowState(STATE_NO_DEVICE);
         Post(WM_CLOSE);
@@ -155,6 +174,23 @@ void DialogRunner::ShowState(int state) {
     Post(WM_SET_STATE, static_cast<WPARAM>(state));
     Post(WM_REFRESH_UI);
     Flush();
+}
+
+void DialogRunner::HoldAt(UINT message, WPARAM wParam) {
+    ::ResetEvent(g_hold.held);
+    ::ResetEvent(g_hold.released);
+    g_hold.message = message;
+    g_hold.wParam = wParam;
+    g_hold.armed = true;
+}
+
+bool DialogRunner::WaitHeld(DWORD timeoutMs) const {
+    return ::WaitForSingleObject(g_hold.held, timeoutMs) == WAIT_OBJECT_0;
+}
+
+void DialogRunner::ReleaseHeld() {
+    g_hold.armed = false;
+    ::SetEvent(g_hold.released);
 }
 
 void DialogRunner::ClickStart() {

@@ -44,6 +44,16 @@ public:
     // Shows state s as the update task would: WM_SET_STATE s, WM_REFRESH_UI.
     void ShowState(int state);
     void ClickStart();
+    // Sends without waiting: the dialog's thread takes it before any posted
+    // message it has not taken yet, as with a system broadcast.
+    void Notify(UINT message, WPARAM wParam = 0) { ::SendNotifyMessageW(m_hWnd, message, wParam, 0); }
+
+    // Stops the dialog's thread the next time it takes `message` with
+    // `wParam` out of its queue, before handling it, until ReleaseHeld: what
+    // tasks post meanwhile queues up, and a sent message comes first.
+    void HoldAt(UINT message, WPARAM wParam);
+    bool WaitHeld(DWORD timeoutMs = 10000) const;
+    void ReleaseHeld();
     int EscapeKeysSeen() const;  // WM_KEYDOWN VK_ESCAPE taken by the dialog's thread
 
     // What the dialog shows.

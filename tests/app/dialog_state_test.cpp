@@ -79,6 +79,8 @@ TEST_F(DialogTest, EachStateShowsItsRowAtTheNextRefresh) {
     Open();
     for (const auto& row : rows) {
         const std::string where = "state " + std::to_string(row.state);
+        // Showing state 5 looks for the printer at once; here it is still there.
+        SetPrinter(row.state == STATE_WAIT_DISCONNECT);
         runner->ShowState(STATE_NO_DEVICE);
         runner->Post(WM_SET_PROGRESS, 37);
         runner->ShowState(row.state);
@@ -134,6 +136,7 @@ TEST_F(DialogTest, CheckResultsMapToStatesAndUnknownOnesToNoDevice) {
 TEST_F(DialogTest, ACheckResultNeverReplacesTheUpdatesStates) {
     SetPrinter(false);
     Open();
+    SetPrinter(true);  // so that state 5 stays when shown
     for (UpdateState busy : {STATE_UPDATING, STATE_WAIT_DISCONNECT}) {
         runner->ShowState(busy);
         for (WPARAM code : {WPARAM(1), WPARAM(2), WPARAM(3), WPARAM(4)}) {

@@ -9,6 +9,7 @@
 #include "app/instance_name.h"
 #include "app/update_messages.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/app/process_end_recorder.h"
 
 namespace {
 
@@ -203,8 +204,106 @@ TEST_F(UpdateTest, ADeviceChangeAfterTheFailureIsStoredStartsACheck) {
     boxes.DismissAll();
 }
 
+HWND FocusOf(HWND dialog) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// An edit shows its selection only while it has the focus.
+bool ShowsSelection(HWND focus) {
+    wchar_t className[16] = {};
+    ::GetClassNameW(focus, className, 16);
+    if (::lstrcmpiW(className, L"Edit") != 0) return false;
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return start != end;
+}
+
+// The press disables the button that has the focus; the focus must move on
+// to a control that takes it, without selecting any text, and stay there.
+TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
+    OpenReady();
+    const HWND dialog = runner->Hwnd();
+    const HWND button = ::GetDlgItem(dialog, IDC_START_UPDATE);
+    runner->Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    ASSERT_EQ(button, FocusOf(dialog));
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    for (const char* moment : {"after the press", "after the window was activated again"}) {
+        const HWND focus = FocusOf(dialog);
+        ASSERT_NE(nullptr, focus) << moment;
+        EXPECT_TRUE(::IsWindowEnabled(focus)) << moment << ", focus on " << ::GetDlgCtrlID(focus);
+        EXPECT_FALSE(ShowsSelection(focus)) << moment << ", focus on " << ::GetDlgCtrlID(focus);
+        // Switching away and back makes the dialog restore its saved focus.
+        runner->Send(WM_ACTIVATE, WA_INACTIVE, 0);
+        runner->Send(WM_ACTIVATE, WA_ACTIVE, 0);
+    }
+}
+
+// A printer that restarts at once leaves the bus while the dialog still
+// shows the update: the device-list change it causes is handled before the
+// update's outcome (held here at the first 60 until the task has ended).
+TEST_F(UpdateTest, APrinterGoneBeforeTheWaitIsShownCompletesWithoutAnotherChange) {
+    OpenReady();
+    runner->HoldAt(WM_SET_PROGRESS, 60);
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitHeld());
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    SetPrinter(false);
+    runner->Notify(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    runner->ReleaseHeld();
+    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    EXPECT_EQ(STATE_COMPLETED, runner->State()) << "no further device-list change will ever come";
+    ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "completed");
+    EXPECT_EQ(0, RunningTaskCount());
+}
+
+// The printer leaves between the stored outcome and the refresh that shows
+// it: the dialog completes at once, and afterwards it is free again: the next
+// change checks the printer and its answer is shown.
+TEST_F(UpdateTest, CompletedBeforeTheWaitWasShownLeavesTheDialogFree) {
+    OpenReady();
+    runner->HoldAt(WM_SET_STATE, STATE_WAIT_DISCONNECT);
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitHeld());
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    SetPrinter(false);
+    runner->Notify(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    runner->ReleaseHeld();
+    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    EXPECT_EQ(STATE_COMPLETED, runner->State());
+    ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "completed");
+
+    SetPrinter(true, MODEL_A, 0x2600);
+    runner->ClearMessages();
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult(); })) << Describe(runner->Messages());
+    EXPECT_EQ(STATE_UP_TO_DATE, runner->State());
+    ExpectShows(true, false, IDS_MSG_UP_TO_DATE, 0, "the printer back with the new firmware");
+}
+
+// Transfers wait without limit, so a check on a printer that stopped
+// answering outlives the 30 s that closing waits: the process must then end
+// before anything the task still uses is destroyed.
+TEST_F(UpdateTest, ClosingEndsTheProcessWhenATaskOutlivesTheWait) {
+    OpenReady();
+    const int endsBefore = ProcessEnds().count;
+    printer.state.HoldOpens();
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(1, RunningTaskCount(ConnectionCheckThread));
+    runner->Post(WM_CLOSE);
+    ASSERT_TRUE(runner->WaitFinished(60000));
+    EXPECT_EQ(endsBefore + 1, ProcessEnds().count);
+    EXPECT_EQ(0u, ProcessEnds().lastExitCode.load());
+    EXPECT_EQ(1, RunningTaskCount(ConnectionCheckThread)) << "the check was still running";
+}
+
 TEST_F(UpdateTest, ClosingWaitsForEveryRunningTaskNotOnlyTheLast) {
     OpenReady();
+    const int endsBefore = ProcessEnds().count;
     printer.state.failAtWrite = 2;
     runner->ClickStart();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
@@ -230,6 +329,7 @@ TEST_F(UpdateTest, ClosingWaitsForEveryRunningTaskNotOnlyTheLast) {
     EXPECT_EQ(IDCANCEL, runner->Result());
     EXPECT_EQ(0, RunningTaskCount());
     EXPECT_EQ(nullptr, g_pWorkerThread);
+    EXPECT_EQ(endsBefore, ProcessEnds().count) << "every task ended in time: the program ends as usual";
 }
 
 TEST_F(UpdateTest, ADeviceChangeWhileClosingStartsNoNewTask) {

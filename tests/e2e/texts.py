@@ -26,3 +26,6 @@ FAILED = ("ファームウェアのアップデートに失敗しました。\r\
           "プリンターの電源およびＵＳＢケーブルを確認し、\r\n再度接続しなおしてください。\r\n\r\n"
           "電源ボタンを押してもプリンターが起動できない場合には、\r\n"
           "「修理に関するお問い合わせ窓口」にお問い合わせください。\r\n\r\n")
+
+# Shown by Windows when a shutdown or sign-out waits for the update (1108).
+FLASH_GUARD_REASON = "プリンターのファームウェアをアップデートしています。"

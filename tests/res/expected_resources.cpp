@@ -78,6 +78,7 @@ const std::vector<ExpectedString>& ExpectedStrings() {
        u"電源ボタンを押してもプリンターが起動できない場合には、\r\n"
        u"「修理に関するお問い合わせ窓口」にお問い合わせください。\r\n"
        u"\r\n"},
+      {IDS_FLASH_GUARD_REASON, u"プリンターのファームウェアをアップデートしています。"},
   };
   return strings;
 }

@@ -24,7 +24,8 @@ JAPANESE, US_ENGLISH = 0x411, 0x409
 IDD_UPDATE_DIALOG, IDI_APP_ICON = 102, 128
 TITLE = "LMX-A20／LMX-B20用ファームウェア・バージョンアップソフト"
 STRINGS = {1009: texts.APP_TITLE, 1101: texts.NO_DEVICE, 1102: texts.CHECKING, 1103: texts.READY,
-           1104: texts.UPDATING, 1105: texts.COMPLETED, 1106: texts.UP_TO_DATE, 1107: texts.FAILED}
+           1104: texts.UPDATING, 1105: texts.COMPLETED, 1106: texts.UP_TO_DATE, 1107: texts.FAILED,
+           1108: texts.FLASH_GUARD_REASON}
 # DLLs that Windows always takes from its own directory (KnownDLLs), and
 # comctl32, which the manifest takes from the side-by-side store.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",

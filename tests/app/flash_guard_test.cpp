@@ -1,0 +1,177 @@
+// While the printer's flash is written the PC must neither sleep nor shut
+// down or sign out: from state 4 until the dialog leaves state 5, and in no
+// other state. The system calls are recorded instead of made.
+#include "framework/platform_headers.h"
+
+#include <dbt.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/flash_guard.h"
+#include "app/update_messages.h"
+#include "tests/app/dialog_fixture.h"
+
+namespace {
+
+struct GuardCall {
+    std::string name;  // "awake", "reason", "no reason"
+    DWORD thread;
+    HWND hWnd;
+    EXECUTION_STATE flags;
+    std::wstring reason;
+};
+
+std::mutex g_lock;
+std::vector<GuardCall> g_calls;
+BOOL g_reasonAccepted = TRUE;
+
+void Record(GuardCall call) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_calls.push_back(std::move(call));
+}
+
+EXECUTION_STATE WINAPI RecordExecutionState(EXECUTION_STATE flags) {
+    Record({"awake", ::GetCurrentThreadId(), nullptr, flags, L""});
+    return ES_CONTINUOUS;
+}
+
+BOOL WINAPI RecordReasonCreate(HWND hWnd, LPCWSTR reason) {
+    Record({"reason", ::GetCurrentThreadId(), hWnd, 0, reason != nullptr ? reason : L"(null)"});
+    return g_reasonAccepted;
+}
+
+BOOL WINAPI RecordReasonDestroy(HWND hWnd) {
+    Record({"no reason", ::GetCurrentThreadId(), hWnd, 0, L""});
+    return TRUE;
+}
+
+std::vector<GuardCall> Calls() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_calls;
+}
+
+std::string Names(const std::vector<GuardCall>& calls) {
+    std::string text;
+    for (const auto& call : calls) text += call.name + (call.name == "awake" ? "(" + std::to_string(call.flags) + ")" : "") + "; ";
+    return text;
+}
+
+class FlashGuardTest : public DialogTest {
+protected:
+    void SetUp() override {
+        FlashGuardApi recorder;
+        recorder.setThreadExecutionState = RecordExecutionState;
+        recorder.shutdownBlockReasonCreate = RecordReasonCreate;
+        recorder.shutdownBlockReasonDestroy = RecordReasonDestroy;
+        m_previous = SetFlashGuardApi(recorder);
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_calls.clear();
+        g_reasonAccepted = TRUE;
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        SetFlashGuardApi(m_previous);
+    }
+
+    // Windows asks every top-level window before a shutdown (lParam 0) and
+    // before a sign-out; both must get the same answer.
+    void ExpectEndSessionAllowed(bool allowed, const char* where) {
+        for (LPARAM kind : {LPARAM(0), LPARAM(ENDSESSION_LOGOFF)}) {
+            EXPECT_EQ(allowed, runner->Send(WM_QUERYENDSESSION, 0, kind) != 0) << where << ", lParam " << kind;
+        }
+    }
+
+    void ExpectHeldBy(const std::vector<GuardCall>& calls) {
+        ASSERT_EQ(2u, calls.size()) << Names(calls);
+        EXPECT_EQ("awake", calls[0].name);
+        EXPECT_EQ(static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED), calls[0].flags);
+        EXPECT_EQ("reason", calls[1].name);
+        EXPECT_EQ(runner->Hwnd(), calls[1].hWnd);
+        EXPECT_EQ(ResourceText(IDS_FLASH_GUARD_REASON), calls[1].reason);
+        EXPECT_FALSE(calls[1].reason.empty());
+        // The execution state belongs to a thread, the reason to a window:
+        // both are the dialog's, never a task's.
+        const DWORD dialogThread = ::GetWindowThreadProcessId(runner->Hwnd(), nullptr);
+        for (const auto& call : calls) EXPECT_EQ(dialogThread, call.thread) << call.name;
+    }
+
+    void ExpectReleasedBy(const std::vector<GuardCall>& calls) {
+        ASSERT_EQ(2u, calls.size()) << Names(calls);
+        EXPECT_EQ("no reason", calls[0].name);
+        EXPECT_EQ(runner->Hwnd(), calls[0].hWnd);
+        EXPECT_EQ("awake", calls[1].name);
+        EXPECT_EQ(static_cast<EXECUTION_STATE>(ES_CONTINUOUS), calls[1].flags);
+    }
+
+private:
+    FlashGuardApi m_previous;
+};
+
+TEST_F(FlashGuardTest, HeldFromTheUpdateUntilThePrinterHasLeft) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    ExpectEndSessionAllowed(true, "update available");
+    printer.state.gateFromOpen = printer.state.opens + 1;
+    printer.state.HoldOpens();
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_UPDATING; }));
+    ExpectHeldBy(Calls());
+    ExpectEndSessionAllowed(false, "updating");
+
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_WAIT_DISCONNECT; }));
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    runner->Flush();
+    EXPECT_EQ(2u, Calls().size()) << "held once, not again: " << Names(Calls());
+    ExpectEndSessionAllowed(false, "waiting for the printer to leave");
+
+    SetPrinter(false);
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(STATE_COMPLETED, runner->State());
+    const auto calls = Calls();
+    ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
+    ExpectEndSessionAllowed(true, "completed");
+}
+
+TEST_F(FlashGuardTest, ReleasedWhenTheUpdateFails) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    printer.state.failAtWrite = 3;
+    runner->ClickStart();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    ASSERT_TRUE(runner->WaitUntil([this] { return Calls().size() >= 4; })) << Names(Calls());
+    const auto calls = Calls();
+    ExpectHeldBy(std::vector<GuardCall>(calls.begin(), calls.begin() + 2));
+    ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
+    ExpectEndSessionAllowed(true, "failed, with the box up");
+    boxes.DismissAll();
+}
+
+TEST_F(FlashGuardTest, NeverHeldInAnyOtherState) {
+    SetPrinter(false);
+    Open();
+    for (UpdateState state : {STATE_NO_DEVICE, STATE_CHECKING, STATE_UPDATE_AVAILABLE, STATE_UP_TO_DATE,
+                              STATE_COMPLETED, STATE_FAILED}) {
+        runner->ShowState(state);
+        ExpectEndSessionAllowed(true, ("state " + std::to_string(state)).c_str());
+    }
+    EXPECT_TRUE(Calls().empty()) << Names(Calls());
+}
+
+TEST_F(FlashGuardTest, AReasonWindowsRefusedIsNotDestroyedAndTheAnswerStillHolds) {
+    g_reasonAccepted = FALSE;
+    SetPrinter(true, MODEL_A, 0x2600);
+    Open();
+    runner->ShowState(STATE_UPDATING);
+    ExpectEndSessionAllowed(false, "updating, no reason set");
+    runner->ShowState(STATE_NO_DEVICE);
+    const auto calls = Calls();
+    ASSERT_EQ(3u, calls.size()) << Names(calls);
+    EXPECT_EQ("awake", calls[2].name);
+    EXPECT_EQ(static_cast<EXECUTION_STATE>(ES_CONTINUOUS), calls[2].flags);
+    ExpectEndSessionAllowed(true, "no device");
+}
+
+}  // namespace
