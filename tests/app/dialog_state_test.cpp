@@ -293,6 +293,7 @@ TEST_F(DialogTest, CloseCommandClosesOnlyWhileEnabled) {
         const std::string where = "state " + std::to_string(c.state) + " message " + std::to_string(c.message);
         SetPrinter(false);
         Open();
+        SetPrinter(c.state == STATE_WAIT_DISCONNECT);  // state 5 lasts only while the printer is there
         runner->ShowState(c.state);
         EXPECT_EQ(c.closes, runner->CloseEnabled()) << where;
         runner->Post(c.message, c.wParam);
