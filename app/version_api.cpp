@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "framework/system_library.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -15,7 +17,7 @@ Function Lookup(HMODULE module, const char* name) {
 VersionApi LoadSystemVersionApi() {
     VersionApi api;
     // Kept loaded for the life of the process, as an import would be.
-    const HMODULE module = ::LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE module = LoadSystemLibrary(L"version.dll");
     if (module == nullptr) return api;
     api.getFileVersionInfoSize = Lookup<decltype(api.getFileVersionInfoSize)>(module, "GetFileVersionInfoSizeW");
     api.getFileVersionInfo = Lookup<decltype(api.getFileVersionInfo)>(module, "GetFileVersionInfoW");

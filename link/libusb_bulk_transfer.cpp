@@ -15,10 +15,13 @@ unsigned int LibusbTimeout(std::uint32_t timeoutMs) {
 }
 
 int ErrorOfStatus(libusb_transfer_status status, int cancelReason) {
+    if (status == LIBUSB_TRANSFER_COMPLETED) return 0;
+    // A transfer we gave up may end as cancelled or, if the kernel got to it
+    // first, as failed: either way the reason we gave it up is the cause.
+    if (cancelReason != 0) return cancelReason;
     switch (status) {
-        case LIBUSB_TRANSFER_COMPLETED: return 0;
         case LIBUSB_TRANSFER_TIMED_OUT: return LIBUSB_ERROR_TIMEOUT;
-        case LIBUSB_TRANSFER_CANCELLED: return cancelReason != 0 ? cancelReason : LIBUSB_ERROR_IO;
+        case LIBUSB_TRANSFER_CANCELLED: return LIBUSB_ERROR_IO;
         case LIBUSB_TRANSFER_STALL: return LIBUSB_ERROR_PIPE;
         case LIBUSB_TRANSFER_NO_DEVICE: return LIBUSB_ERROR_NO_DEVICE;
         case LIBUSB_TRANSFER_OVERFLOW: return LIBUSB_ERROR_OVERFLOW;
@@ -38,10 +41,12 @@ int WaitForCompletion(const CLibusbSession& session, libusb_transfer* transfer, 
         if (cancelReason != 0 || completed) continue;
         // An event loop that fails (other than by a signal) may not deliver
         // the transfer's end in time: give the transfer up as well.
-        if (handled != 0 && handled != LIBUSB_ERROR_INTERRUPTED)
-            cancelReason = handled;
-        else if (session.AbortRequested())
+        // The user's abort comes first: the signal that carries it may
+        // also be what made the event loop fail.
+        if (session.AbortRequested())
             cancelReason = LIBUSB_ERROR_INTERRUPTED;
+        else if (handled != 0 && handled != LIBUSB_ERROR_INTERRUPTED)
+            cancelReason = handled;
         if (cancelReason != 0) usb.cancel_transfer(transfer);
     }
     return cancelReason;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "framework/system_library.h"
+
 namespace {
 
 // Stand-ins for a library that is missing. Only the acquiring calls can be
@@ -45,8 +47,6 @@ BOOL WINAPI NoFree(WINUSB_INTERFACE_HANDLE) { return TRUE; }
 
 void* AllocateDetail(std::size_t size) { return std::malloc(size); }
 void FreeDetail(void* block) { std::free(block); }
-
-HMODULE LoadSystemLibrary(const wchar_t* name) { return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 // Looks one export up; a miss clears `complete`.
 template <typename Function>

@@ -13,6 +13,7 @@
 #include "link/default_link.h"
 #include "link/usb_communication.h"
 #include "link/usb_system_platform.h"
+#include "tests/support/windows7_loader.h"
 
 namespace {
 
@@ -68,6 +69,32 @@ TEST(SystemUsbPlatform, PlantedLibrariesBesideTheProgramAreNotLoaded) {
     }
     wchar_t mark[64] = {};
     EXPECT_EQ(GetEnvironmentVariableW(L"LMX_PLANTED_LIBRARY_LOADED", mark, 64), 0u) << Narrow(mark) << " was loaded";
+}
+
+FARPROC SystemExport(const wchar_t* module, const char* name) {
+    const HMODULE handle = GetModuleHandleW(module);
+    return handle ? GetProcAddress(handle, name) : nullptr;
+}
+
+template <typename Function>
+FARPROC AsProc(Function function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+TEST(SystemUsbPlatform, BindsTheSystemLibrariesWhereTheSystemDirectoryFlagIsRefused) {
+    UsbPlatform platform;
+    {
+        Windows7Loader windows7;
+        platform = LoadUsbPlatform(L"setupapi.dll", L"winusb.dll");
+        EXPECT_EQ(Windows7Loader::Forwarded(),
+                  (std::vector<std::wstring>{Windows7Loader::InSystemDirectory(L"setupapi.dll"),
+                                             Windows7Loader::InSystemDirectory(L"winusb.dll")}));
+    }
+    // The libraries' own functions, not the stand-ins for a missing library.
+    ASSERT_NE(SystemExport(L"setupapi.dll", "SetupDiGetClassDevsW"), nullptr);
+    EXPECT_EQ(AsProc(platform.SetupDiGetClassDevsW), SystemExport(L"setupapi.dll", "SetupDiGetClassDevsW"));
+    ASSERT_NE(SystemExport(L"winusb.dll", "WinUsb_Initialize"), nullptr);
+    EXPECT_EQ(AsProc(platform.WinUsb_Initialize), SystemExport(L"winusb.dll", "WinUsb_Initialize"));
 }
 
 TEST(SystemUsbPlatform, FindsNoPrinterUnderWineWithoutCrashing) {

@@ -146,14 +146,20 @@ void Finish(InFlight& flight, libusb_transfer_status status) {
 }
 
 // One round of events: the first transfer in flight ends, unless it never
-// does; a limit set on it runs out after three rounds.
+// does or the round is scripted to fail; a limit set on it runs out after
+// three rounds.
 int HandleEvents(libusb_context*, timeval*, int*) {
     ++g_fake->eventRounds;
+    if (!g_fake->eventResults.empty()) {
+        const int result = g_fake->eventResults.front();
+        g_fake->eventResults.pop_front();
+        if (result != 0) return result;
+    }
     if (g_inFlight.empty()) return 0;
     InFlight flight = g_inFlight.front();
     libusb_transfer_status status = flight.completion.status;
     if (flight.cancelled) {
-        status = LIBUSB_TRANSFER_CANCELLED;
+        status = flight.completion.whenCancelled;
     } else if (flight.completion.never) {
         if (flight.transfer->timeout == 0 || ++g_inFlight.front().roundsWaited < 3) return 0;
         status = LIBUSB_TRANSFER_TIMED_OUT;
@@ -198,6 +204,12 @@ FakeCompletion Refused(int submitResult) {
 FakeCompletion NeverEnds() {
     FakeCompletion c;
     c.never = true;
+    return c;
+}
+
+FakeCompletion CancelledEndsAs(libusb_transfer_status status) {
+    FakeCompletion c = NeverEnds();
+    c.whenCancelled = status;
     return c;
 }
 

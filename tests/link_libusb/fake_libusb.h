@@ -33,18 +33,26 @@ struct FakeCompletion {
     std::vector<unsigned char> data;  // IN: delivered; its size is the count
     int count = -1;                   // OUT: bytes taken; -1: all
     bool never = false;               // never ends by itself (only by time-out or cancel)
+    // How it ends once cancelled: the device or the kernel may end it
+    // otherwise before the cancel lands.
+    libusb_transfer_status whenCancelled = LIBUSB_TRANSFER_CANCELLED;
 };
 
 FakeCompletion Delivers(std::vector<unsigned char> data);
 FakeCompletion EndsWith(libusb_transfer_status status);
 FakeCompletion Refused(int submitResult);
 FakeCompletion NeverEnds();
+// Never ends by itself; once cancelled, ends with `status`.
+FakeCompletion CancelledEndsAs(libusb_transfer_status status);
 
 struct FakeLibusb {
     std::vector<FakeDevice> devices;
     int openResult = 0;
     int claimResult = 0;
     std::deque<FakeCompletion> completions;  // one per submitted transfer; empty: COMPLETED with all bytes
+    // What the next rounds of events return; a failing round ends no
+    // transfer. Empty: every round succeeds.
+    std::deque<int> eventResults;
 
     // What happened.
     std::vector<std::string> calls;     // "open 0", "claim", "release", "close", "submit 81", "cancel", ...

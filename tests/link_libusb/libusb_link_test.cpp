@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "fake_libusb.h"
 #include "framework/cstring.h"
@@ -19,6 +20,7 @@ const CString kReadPipeFailed(u"WinUsb_ReadPipe Failed\r\n");
 const CString kReadResultFailed(u"WinUSB Read OverlappedResult Error\r\n");
 const CString kReadTimedOut(u"USB Read time out Error !!\r\n");
 const CString kWriteTimedOut(u"USB write time out Error !!\r\n");
+const CString kNothingThrown(u"(nothing thrown)");
 
 class LibusbLinkTest : public ::testing::Test {
 protected:
@@ -38,7 +40,7 @@ protected:
         } catch (const CString& text) {
             return text;
         }
-        return CString(u"(nothing thrown)");
+        return kNothingThrown;
     }
     CString WriteError(const unsigned char* data, std::uint32_t length) {
         try {
@@ -46,7 +48,7 @@ protected:
         } catch (const CString& text) {
             return text;
         }
-        return CString(u"(nothing thrown)");
+        return kNothingThrown;
     }
 
     FakeLibusb fake;
@@ -193,6 +195,56 @@ TEST_F(LibusbLinkTest, AnAbortCancelsTheWaitingTransferAndWaitsForItsEnd) {
     EXPECT_EQ(WriteError(buffer, 5), kWritePipeFailed);
     EXPECT_EQ(fake.Count("submit 01"), 0);
 }
+
+// A transfer given up, by the user or because the event loop failed, may
+// still end otherwise than as cancelled: the reason it was given up is what
+// the link reports, unless it completed after all.
+struct GiveUpCase {
+    const char* name;
+    bool abort;                      // the user asks to give up once the transfer waits
+    int eventResult;                 // what the first round of events returns
+    libusb_transfer_status endsAs;   // how the transfer ends once cancelled
+    CString thrown;                  // what the read throws
+    int recorded;                    // the recorded cause; 0: none
+};
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
+
+class LibusbGiveUpTest : public LibusbLinkTest, public ::testing::WithParamInterface<GiveUpCase> {
+protected:
+    int LastRecorded() { return Session().Failures().HasFailure() ? Session().Failures().Last().error : 0; }
+    int asked = 0;
+};
+
+TEST_P(LibusbGiveUpTest, ReportsWhyTheTransferWasGivenUp) {
+    const GiveUpCase& c = GetParam();
+    ASSERT_EQ(Link().Open(), 1);
+    // The first question comes before the submit; the user answers later.
+    if (c.abort) Session().SetAbortCheck([this] { return ++asked > 1; });
+    fake.eventResults = {c.eventResult};
+    fake.completions = {CancelledEndsAs(c.endsAs)};
+    EXPECT_EQ(ReadError(buffer, 5), c.thrown);
+    EXPECT_EQ(LastRecorded(), c.recorded);
+    EXPECT_EQ(fake.Count("cancel"), 1);
+    EXPECT_FALSE(fake.freedInFlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibusbGiveUpTest,
+    ::testing::Values(
+        GiveUpCase{"AbortThenDeviceGone", true, 0, LIBUSB_TRANSFER_NO_DEVICE, kReadResultFailed,
+                   LIBUSB_ERROR_INTERRUPTED},
+        GiveUpCase{"AbortThenTransferError", true, 0, LIBUSB_TRANSFER_ERROR, kReadResultFailed,
+                   LIBUSB_ERROR_INTERRUPTED},
+        // Given up before its time ran out: not the link's own time-out.
+        GiveUpCase{"AbortThenTimeLimit", true, 0, LIBUSB_TRANSFER_TIMED_OUT, kReadResultFailed,
+                   LIBUSB_ERROR_INTERRUPTED},
+        GiveUpCase{"AbortWhileTheEventLoopFails", true, LIBUSB_ERROR_OTHER, LIBUSB_TRANSFER_CANCELLED,
+                   kReadResultFailed, LIBUSB_ERROR_INTERRUPTED},
+        GiveUpCase{"EventLoopFailsThenTransferError", false, LIBUSB_ERROR_OTHER, LIBUSB_TRANSFER_ERROR,
+                   kReadResultFailed, LIBUSB_ERROR_OTHER},
+        GiveUpCase{"CompletesDespiteTheAbort", true, 0, LIBUSB_TRANSFER_COMPLETED, kNothingThrown, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibusbLinkTest, ReadPollTriesOnceForASecondAndNeverThrows) {
     ASSERT_EQ(Link().Open(), 1);

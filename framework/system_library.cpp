@@ -1,0 +1,59 @@
+#include "framework/system_library.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex g_lock;
+SystemLibraryApi g_installed;
+
+SystemLibraryApi ApiInUse() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    SystemLibraryApi api = g_installed;
+    if (api.loadLibraryEx == nullptr) api.loadLibraryEx = ::LoadLibraryExW;
+    if (api.getSystemDirectory == nullptr) api.getSystemDirectory = ::GetSystemDirectoryW;
+    if (api.getLastError == nullptr) api.getLastError = ::GetLastError;
+    return api;
+}
+
+// The library's full path in the system directory, or empty when the
+// directory cannot be had whole: a cut-off path could name another folder.
+std::wstring PathInSystemDirectory(const SystemLibraryApi& api, const wchar_t* name) {
+    wchar_t directory[MAX_PATH];
+    // 0 is a failure; a result as large as the buffer is the size it would
+    // have needed, and the buffer then holds no path at all.
+    const UINT length = api.getSystemDirectory(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    std::wstring path(directory, length);
+    // Only a system directory at a drive's root ends in a separator.
+    if (path.back() != L'\\') path += L'\\';
+    return path + name;
+}
+
+}  // namespace
+
+SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    const SystemLibraryApi previous = g_installed;
+    g_installed = api;
+    return previous;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    const SystemLibraryApi api = ApiInUse();
+    const HMODULE module = api.loadLibraryEx(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 and Vista without KB2533623 do not know the flag and refuse
+    // the whole call with ERROR_INVALID_PARAMETER. Any other failure is the
+    // system's answer for the library itself and stands.
+    if (module != nullptr || api.getLastError() != ERROR_INVALID_PARAMETER) return module;
+    const std::wstring path = PathInSystemDirectory(api, name);
+    if (path.empty()) return nullptr;
+    // A full path is loaded from where it points, whatever the search order.
+    // The library's own dependencies are another matter: by default the
+    // loader looks for them in the program's folder first, where a planted
+    // copy may wait. LOAD_WITH_ALTERED_SEARCH_PATH (known to every Windows
+    // we run on) puts the library's folder, the system directory, in the
+    // program folder's place.
+    return api.loadLibraryEx(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
