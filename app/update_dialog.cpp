@@ -53,7 +53,10 @@ BOOL CKR52xBriselUpdateDlg::OnInitDialog() {
     InitControls();
     StartConnectionCheck();
     UpdateData(FALSE);
-    return TRUE;
+    // Left to itself the dialog would give the focus to the first control
+    // that takes it, the description field, and select all its text.
+    ParkFocus();
+    return FALSE;
 }
 
 void CKR52xBriselUpdateDlg::FormatVersionLabel() { m_strVersion = OwnVersionLabel(); }
@@ -137,15 +140,20 @@ void CKR52xBriselUpdateDlg::ApplyState() {
 }
 
 void CKR52xBriselUpdateDlg::EnableStartButton(BOOL enable) {
-    // A disabled control must not keep the keyboard focus, and the dialog
-    // would hand it to the description field, which shows its whole text
-    // selected when it gets the focus that way. The bar takes it instead: it
-    // has no text to select and is not in the tab order.
-    if (!enable && m_btnStartUpdate.GetSafeHwnd() != nullptr && ::GetFocus() == m_btnStartUpdate.GetSafeHwnd() &&
-        m_progress.GetSafeHwnd() != nullptr) {
-        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_progress.GetSafeHwnd()), TRUE);
+    // A disabled control must not keep the keyboard focus.
+    if (!enable && m_btnStartUpdate.GetSafeHwnd() != nullptr && ::GetFocus() == m_btnStartUpdate.GetSafeHwnd()) {
+        ParkFocus();
     }
     m_btnStartUpdate.EnableWindow(enable);
+}
+
+// The focus rests on the progress bar whenever the start button cannot take
+// it: the bar has no text to select and is not in the tab order, so Tab
+// still leads to the button. The description and message fields would show
+// their whole text selected when the dialog hands them the focus.
+void CKR52xBriselUpdateDlg::ParkFocus() {
+    if (m_progress.GetSafeHwnd() == nullptr) return;
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_progress.GetSafeHwnd()), TRUE);
 }
 
 void CKR52xBriselUpdateDlg::SetProgressClamped(int position) {

@@ -52,6 +52,7 @@ private:
     void OnCheckAnswered(bool anotherOwed);
     void StartUpdateTask();
     void EnableStartButton(BOOL enable);
+    void ParkFocus();
     void ProtectFlashWhileWriting();
 
     HICON m_hIcon;

@@ -222,11 +222,15 @@ bool ShowsSelection(HWND focus) {
     return start != end;
 }
 
-// The press disables the button that has the focus; the focus must move on
-// to a control that takes it, without selecting any text, and stay there.
+// The dialog opens with the button disabled, and the press disables the
+// button that has the focus: the focus must rest on a control that takes
+// it, without any text shown selected, also when the window is activated again.
 TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
     OpenReady();
     const HWND dialog = runner->Hwnd();
+    const HWND opened = FocusOf(dialog);
+    ASSERT_NE(nullptr, opened) << "the dialog opened without any focus";
+    EXPECT_FALSE(ShowsSelection(opened)) << "at open, focus on " << ::GetDlgCtrlID(opened);
     const HWND button = ::GetDlgItem(dialog, IDC_START_UPDATE);
     runner->Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
     ASSERT_EQ(button, FocusOf(dialog));
