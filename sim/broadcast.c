@@ -1,12 +1,32 @@
 /* Tells every top-level window that the device list changed, as the
- * system does when a USB device arrives or leaves. */
+ * system does when a USB device arrives or leaves.
+ *
+ * Sent to each window on its own rather than through HWND_BROADCAST: Wine's
+ * broadcast reports success even for a window that never answered, and the
+ * simulator must know that the change was handled before it lets the
+ * printer's last reply through. The exit status is the number of windows
+ * that did not handle it within the time (0: every one did). */
 #include <windows.h>
 #include <dbt.h>
 
+#define ANSWER_MS 10000
+
+static BOOL CALLBACK Tell(HWND hwnd, LPARAM param)
+{
+    int* unanswered = (int*)param;
+    DWORD_PTR ignored;
+    /* Child windows never get a broadcast; owned pop-ups do. */
+    if ((GetWindowLongW(hwnd, GWL_STYLE) & (WS_POPUP | WS_CHILD)) == WS_CHILD)
+        return TRUE;
+    if (!SendMessageTimeoutW(hwnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                             ANSWER_MS, &ignored) && IsWindow(hwnd))
+        (*unanswered)++;
+    return TRUE;
+}
+
 int main(void)
 {
-    DWORD_PTR ignored;
-    LRESULT ok = SendMessageTimeoutW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0,
-                                     SMTO_ABORTIFHUNG | SMTO_NORMAL, 10000, &ignored);
-    return ok ? 0 : 1;
+    int unanswered = 0;
+    EnumWindows(Tell, (LPARAM)&unanswered);
+    return unanswered;
 }

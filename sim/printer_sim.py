@@ -11,7 +11,8 @@ on command.
 Control: a Unix stream socket; one JSON object per line in, one JSON object
 per line out (see sim/simctl.py). Commands:
   add      name, model, version, extra (hex), reply, pipes, path, hang_after,
-           unplug_after, delay (seconds before each reply; default 0)
+           unplug_after, leave_after_reply, delay (seconds before each
+           reply; default 0)
            reply: "normal" | "len:N" (header announces N, payload cut to N)
                   | "short:N" (header announces the full payload, N bytes sent)
   set      name and any field of add that is to change
@@ -22,7 +23,18 @@ per line out (see sim/simctl.py). Commands:
   quit
 Faults: hang_after N stops answering once N packets have been received
 (0: never answer); unplug_after N unplugs right after packet N arrives,
-without answering it.
+without answering it; leave_after_reply N answers packet N and leaves the
+bus at once, as a printer that restarts right after its last reply:
+  1. the printer goes from devices.txt and its dosdevices link goes, so no
+     new open finds it;
+  2. the device-change broadcast is sent and the reply waits until
+     broadcast.exe has ended, so every window has handled the change while
+     the host still waits for its reply (at most BROADCAST_WAIT seconds);
+  3. the reply is written (without the think time of delay);
+  4. the pty goes once the host has closed the device (it has read the
+     reply then), or READ_GRACE seconds after the reply at the latest: a pty
+     drops what its reader has not read yet when the master side closes.
+Packets that arrive after step 1 are recorded and never answered.
 
 Files in --workdir per device: <name>.rx (host to printer), <name>.tx
 (printer to host), <name>.log (JSON lines: packets, replies, plug events).
@@ -42,6 +54,10 @@ from wine import wine, wine_env
 
 PATH_PREFIX = "\\\\?\\usb#vid_4c5a&pid_0e17#"
 CMD_INFO = b"\x1b\x49"
+# Bounds of a printer that leaves after its reply: how long the windows may
+# take to handle the broadcast, and how long its reply waits for the host.
+BROADCAST_WAIT = 60.0
+READ_GRACE = 30.0
 
 
 class Printer:
@@ -57,9 +73,13 @@ class Printer:
         self.pipes = "81:2,02:2"
         self.hang_after = None
         self.unplug_after = None
+        self.leave_after_reply = None
         self.delay = 0.0
         self.configure(fields)
         self.master = self.slave = None
+        # Off the bus for the host, with the pty kept until its last reply
+        # has been read.
+        self.leaving = False
         self.buffer = bytearray()
         self.packets = []
         self.received = 0
@@ -69,7 +89,8 @@ class Printer:
         self.log = open(base + ".log", "a")
 
     def configure(self, fields):
-        for key in ("model", "version", "reply", "pipes", "hang_after", "unplug_after", "delay"):
+        for key in ("model", "version", "reply", "pipes", "hang_after", "unplug_after", "leave_after_reply",
+                    "delay"):
             if key in fields:
                 setattr(self, key, fields[key])
         if "extra" in fields:
@@ -78,6 +99,11 @@ class Printer:
     @property
     def plugged(self):
         return self.master is not None
+
+    @property
+    def listed(self):
+        """On the bus as the host sees it."""
+        return self.plugged and not self.leaving
 
     @property
     def link_name(self):
@@ -107,12 +133,29 @@ class Printer:
         if not self.plugged:
             return
         self.sim.selector.unregister(self.master)
+        self.unlink()
+        os.close(self.master)
+        self.release_slave()
+        self.master = None
+        self.leaving = False
+        self.note(event="unplug")
+
+    def unlink(self):
         if os.path.lexists(self.link_name):
             os.unlink(self.link_name)
-        os.close(self.master)
-        os.close(self.slave)
-        self.master = self.slave = None
-        self.note(event="unplug")
+
+    def leave(self):
+        """Gone for the host's enumeration and opens; the pty stays."""
+        self.unlink()
+        self.leaving = True
+        self.note(event="leaving")
+
+    def release_slave(self):
+        """Our own hold on the pty's slave side. Without it the master sees
+        a hang-up once the host has closed the device."""
+        if self.slave is not None:
+            os.close(self.slave)
+            self.slave = None
 
     def on_readable(self):
         try:
@@ -122,6 +165,8 @@ class Printer:
         except OSError:
             data = b""
         if not data:
+            if self.leaving:
+                self.sim.finish_leaving(self, "the host closed the device")
             return
         self.rx.write(data)
         self.rx.flush()
@@ -142,6 +187,8 @@ class Printer:
             record["payload"] = packet[5:].hex()
         self.packets.append(record)
         self.note(event="packet", **record)
+        if self.leaving:
+            return
         if self.unplug_after is not None and self.received >= self.unplug_after:
             self.unplug_after = None
             self.sim.unplug(self, broadcast=True)
@@ -150,6 +197,10 @@ class Printer:
             self.note(event="silent")
             return
         answer = self.answer(packet)
+        if self.leave_after_reply is not None and self.received >= self.leave_after_reply:
+            self.leave_after_reply = None
+            self.sim.leave(self, answer)
+            return
         if self.delay:
             self.sim.later(self.delay, self, answer)
         else:
@@ -181,8 +232,20 @@ class Printer:
         self.note(event="reply", length=len(data))
 
     def status(self):
-        return {"name": self.name, "path": self.path, "plugged": self.plugged, "received": self.received,
+        return {"name": self.name, "path": self.path, "plugged": self.listed, "received": self.received,
                 "packets": len(self.packets), "model": self.model, "version": self.version}
+
+
+class Leaving:
+    """A printer of leave_after_reply between its reply's packet and the end
+    of its pty: first the broadcast runs (reply still held), then the reply
+    waits to be read (reply None)."""
+
+    def __init__(self, printer, reply, broadcast):
+        self.printer = printer
+        self.reply = reply
+        self.broadcast = broadcast
+        self.deadline = time.monotonic() + BROADCAST_WAIT
 
 
 class Simulator:
@@ -194,6 +257,7 @@ class Simulator:
         self.printers = {}
         self.children = []
         self.pending = []
+        self.leavings = {}  # printer name -> Leaving
         self.running = True
         self.state_dir = os.path.join(prefix, "drive_c", "lmxsim")
         os.makedirs(self.state_dir, exist_ok=True)
@@ -204,7 +268,7 @@ class Simulator:
         """devices.txt lists the plugged printers in their plug order; the
         replacement setupapi.dll reads it at each enumeration."""
         lines = [f"{p.path}\t{p.pipes or '-'}\n" for p in sorted(self.printers.values(), key=lambda p: p.order)
-                 if p.plugged]
+                 if p.listed]
         temp = os.path.join(self.state_dir, "devices.tmp")
         with open(temp, "w", encoding="utf-8") as out:
             out.writelines(lines)
@@ -212,14 +276,16 @@ class Simulator:
 
     def broadcast(self):
         """The device-change broadcast a real system sends after an arrival
-        or removal: WM_DEVICECHANGE / DBT_DEVNODES_CHANGED to every window."""
+        or removal: WM_DEVICECHANGE / DBT_DEVNODES_CHANGED to every window.
+        Returns the running broadcast.exe, or None without one."""
         if not self.broadcast_exe:
-            return
+            return None
         # The caller's environment names the prefix's architecture and loader.
         env = wine_env(self.prefix, os.environ.get("WINEARCH", "win32"))
         with open(os.path.join(self.workdir, "broadcast.log"), "ab") as log:
-            self.children.append(subprocess.Popen(wine(env) + [self.broadcast_exe], env=env, stdout=log, stderr=log))
-        self.children = [c for c in self.children if c.poll() is None]
+            child = subprocess.Popen(wine(env) + [self.broadcast_exe], env=env, stdout=log, stderr=log)
+        self.children = [c for c in self.children if c.poll() is None] + [child]
+        return child
 
     def later(self, seconds, printer, data):
         """A reply sent after the printer's think time (delay)."""
@@ -234,17 +300,55 @@ class Simulator:
 
     def unplug(self, printer, broadcast=True):
         self.pending = [item for item in self.pending if item[1] is not printer]
+        self.leavings.pop(printer.name, None)
         printer.unplug()
         self.write_state()
         if broadcast:
             self.broadcast()
 
     def plug(self, printer, broadcast=True):
+        if printer.leaving:
+            self.finish_leaving(printer, "plugged in again")
         if not printer.plugged:
             printer.plug()
         self.write_state()
         if broadcast:
             self.broadcast()
+
+    def leave(self, printer, reply):
+        """leave_after_reply: off the bus, the broadcast, then the reply (see
+        the module's description)."""
+        self.pending = [item for item in self.pending if item[1] is not printer]
+        printer.leave()
+        self.write_state()
+        self.leavings[printer.name] = Leaving(printer, reply, self.broadcast())
+
+    def finish_leaving(self, printer, why):
+        if self.leavings.pop(printer.name, None) is None:
+            return
+        printer.note(event="left", why=why)
+        printer.unplug()
+
+    def advance_leavings(self):
+        now = time.monotonic()
+        for leaving in list(self.leavings.values()):
+            printer = leaving.printer
+            if leaving.reply is not None:
+                child = leaving.broadcast
+                if child is not None and child.poll() is None:
+                    if now < leaving.deadline:
+                        continue
+                    child.kill()
+                    child.wait()
+                printer.note(event="broadcast", status=None if child is None else child.returncode)
+                printer.send(leaving.reply)
+                leaving.reply = None
+                leaving.deadline = now + READ_GRACE
+                # From here the host's close of the device hangs the master
+                # up: the sign that the reply has been read.
+                printer.release_slave()
+            elif now >= leaving.deadline:
+                self.finish_leaving(printer, "the host kept the device open")
 
     def command(self, request):
         cmd = request.get("cmd")
@@ -290,6 +394,8 @@ class Simulator:
         print("ready", flush=True)
         while self.running:
             wait = 0.5 if not self.pending else max(0.0, min(0.5, self.pending[0][0] - time.monotonic()))
+            if self.leavings:
+                wait = min(wait, 0.02)
             for key, _ in self.selector.select(timeout=wait):
                 if key.data == "accept":
                     conn, _ = server.accept()
@@ -301,6 +407,7 @@ class Simulator:
                 else:
                     key.data.on_readable()
             self.send_due()
+            self.advance_leavings()
             self.children = [c for c in self.children if c.poll() is None]
         for printer in self.printers.values():
             printer.unplug()

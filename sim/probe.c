@@ -5,6 +5,10 @@
  *   click    presses the start button, if it is enabled
  *   ok       presses OK on the process's message box
  *   close    sends the dialog the Close command
+ *   queryend [lParam]
+ *            asks the dialog whether the session may end (WM_QUERYENDSESSION
+ *            with lParam, default 0: shutdown or restart) and prints its
+ *            answer (0: it refuses)
  *   windows  lists every visible top-level window (to spot crash dialogs)
  *   tick     the system tick count, comparable with the agent's stamps
  *   quit
@@ -13,6 +17,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define TEXT_CHARS 2048
@@ -176,6 +181,24 @@ static void Close(void)
     printf("{\"done\":1}\n");
 }
 
+static void QueryEnd(const char* argument)
+{
+    Search search;
+    DWORD_PTR answer = 0;
+    FindAll(&search);
+    if (!search.dialog) {
+        printf("{\"done\":0,\"why\":\"no dialog\"}\n");
+        return;
+    }
+    LPARAM flags = (LPARAM)strtoul(argument, NULL, 0);
+    /* No SMTO_ABORTIFHUNG: a dialog busy for a while still answers. */
+    if (!SendMessageTimeoutW(search.dialog, WM_QUERYENDSESSION, 0, flags, SMTO_NORMAL, 30000, &answer)) {
+        printf("{\"done\":0,\"why\":\"no answer\",\"error\":%lu}\n", (unsigned long)GetLastError());
+        return;
+    }
+    printf("{\"done\":1,\"answer\":%lu}\n", (unsigned long)answer);
+}
+
 static int g_windows;
 
 static BOOL CALLBACK PrintTopWindow(HWND hwnd, LPARAM param)
@@ -221,6 +244,8 @@ int main(void)
             PressOk();
         else if (!strcmp(command, "close"))
             Close();
+        else if (!strncmp(command, "queryend", 8) && (command[8] == 0 || command[8] == ' '))
+            QueryEnd(command + 8);
         else if (!strcmp(command, "windows"))
             Windows();
         else if (!strcmp(command, "tick"))

@@ -219,6 +219,12 @@ class Session:
     def packets(self, name="sim0001"):
         return self.control.send(cmd="packets", name=name)["packets"]
 
+    def printer_events(self, name="sim0001"):
+        """The printer's log: its packets, replies, plug events and faults."""
+        with open(os.path.join(self.work, "printer", name + ".log"), "rb") as f:
+            lines = f.read().decode().splitlines()
+        return [json.loads(line) for line in lines if line.endswith("}")]
+
     def broadcast(self):
         command, env = self.wine(self.tool("broadcast.exe"))
         subprocess.run(command, env=env, stdout=subprocess.DEVNULL,

@@ -17,7 +17,10 @@ public:
 
     int Open() override {
         const int number = ++m_printer.opens;
-        if (number >= m_printer.gateFromOpen) ::WaitForSingleObject(m_printer.openGate, 60000);
+        if (number >= m_printer.gateFromOpen) {
+            ::SetEvent(m_printer.openAtGate);
+            ::WaitForSingleObject(m_printer.openGate, 60000);
+        }
         if (!m_printer.present) return 0;
         m_open = true;
         const int now = ++m_printer.openLinks;

@@ -29,8 +29,14 @@ struct FakePrinterState {
     std::atomic<int> openLinks{0};     // opened and not closed yet
     std::atomic<int> mostOpenLinks{0};
     HANDLE openGate = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);  // set: Open goes ahead
+    // Set once an Open has come to the gate: with the gate closed, that task
+    // is now held inside Open.
+    HANDLE openAtGate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    ~FakePrinterState() { ::CloseHandle(openGate); }
+    ~FakePrinterState() {
+        ::CloseHandle(openGate);
+        ::CloseHandle(openAtGate);
+    }
     void HoldOpens() { ::ResetEvent(openGate); }
     void ReleaseOpens() { ::SetEvent(openGate); }
 };

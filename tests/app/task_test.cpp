@@ -135,14 +135,18 @@ TEST_F(TaskRecord, TheEndOfOneTaskLeavesTheRecordOfAnother) {
     CWinThread* first = StartRecordedTask(FirstBlockedTask, nullptr, THREAD_PRIORITY_NORMAL);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, g_pWorkerThread);
+    // Ours to wait on: the thread object goes when its task returns.
+    HANDLE firstEnded = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), first->m_hThread, ::GetCurrentProcess(), &firstEnded,
+                                  SYNCHRONIZE, FALSE, 0));
     CWinThread* second = StartRecordedTask(BlockedTask, nullptr, THREAD_PRIORITY_NORMAL);
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(second, g_pWorkerThread);
     // The older task ends while the newer one still runs.
     ::SetEvent(g_releaseFirst);
-    for (int i = 0; i < 1000 && g_ended < 1; ++i) ::Sleep(5);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(firstEnded, 30000));
+    ::CloseHandle(firstEnded);
     ASSERT_EQ(1, g_ended);
-    ::Sleep(20);  // let it return
     EXPECT_EQ(second, g_pWorkerThread) << "the end of the first erased the record of the second";
     EXPECT_EQ(1, RunningTaskCount(BlockedTask));
     EXPECT_EQ(0, RunningTaskCount(FirstBlockedTask));
@@ -221,8 +225,8 @@ TEST_F(Tasks, ACheckPostsToTheWindowItStartedWithNotToWhereTheObjectPointsLater)
     CWnd window;
     window.m_hWnd = sink.Hwnd();
     ASSERT_NE(nullptr, StartRecordedTask(ConnectionCheckThread, &window, THREAD_PRIORITY_ABOVE_NORMAL));
-    for (int i = 0; i < 1000 && printer.state.opens == 0; ++i) ::Sleep(5);
-    ::Sleep(20);
+    // Held inside its first Open: it has taken its window by now.
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 30000));
     window.m_hWnd = later.Hwnd();
     printer.state.ReleaseOpens();
     ASSERT_TRUE(WaitForRecordedTasks(10000));

@@ -112,6 +112,10 @@ class E2ECase(unittest.TestCase):
     def assert_alive(self):
         for n, proc in enumerate(self.s.updaters[:1]):
             self.assertIsNone(proc.poll(), f"updater {n} ended; {self.s.updater_errors(n)}")
+        self.assert_no_crash()
+
+    def assert_no_crash(self):
+        """No unhandled exception reported, no crash window on screen."""
         self.assertEqual(self.s.updater_errors(0), [])
         windows = self.s.probe.command("windows")["windows"]
         crash = [w for w in windows if "winedbg" in w["caption"].lower() or "program error" in w["caption"].lower()]

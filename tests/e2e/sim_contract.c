@@ -115,7 +115,9 @@ int main(void)
     memset(&ov, 0, sizeof ov);
     got = 0;
     if (!api.readPipe(usb, 0x81, reply, sizeof reply, &n, &ov) && GetLastError() == ERROR_IO_PENDING) {
-        Field("reply_wait", (long)WaitForSingleObject(device, 5000));
+        /* Generous: a printer that leaves after its reply first waits for
+         * a broadcast, which starts a Wine process. */
+        Field("reply_wait", (long)WaitForSingleObject(device, 60000));
         api.overlappedResult(usb, &ov, &got, TRUE);
     } else {
         got = n;

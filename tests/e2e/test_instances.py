@@ -1,5 +1,6 @@
-"""Process-level behaviour: one instance at a time, and DLLs planted beside
-the program are never loaded."""
+"""Process-level behaviour: one instance at a time, the program ends when
+closed (also while a task hangs), and DLLs planted beside the program are
+never loaded."""
 import os
 import shutil
 import subprocess
@@ -23,17 +24,35 @@ class Instances(E2ECase):
         self.assertEqual((state["dialogs"], state["message"], state["button"]), (1, texts.READY, 1))
         self.assert_alive()
 
+    def close_and_wait_for_the_end(self, timeout):
+        """Sends Close; returns the program's exit status once it has ended."""
+        self.assertEqual(self.s.probe.command("close").get("done"), 1)
+        try:
+            status = self.s.updaters[0].wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("the program is still running after Close")
+        self.assertEqual(self.s.ui().get("found"), 0)
+        self.assert_no_crash()
+        return status
+
     def test_close_ends_the_program(self):
         self.s.add_printer("sim0001", model=MODEL_A, version=0x2510)
         self.start()
         self.wait_shown(texts.UP_TO_DATE, close="enabled")
-        self.assertEqual(self.s.probe.command("close").get("done"), 1)
-        try:
-            self.s.updaters[0].wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            self.fail("the program is still running after Close")
-        self.assertEqual(self.s.ui().get("found"), 0)
-        self.assertEqual(self.s.updater_errors(0), [])
+        self.assertEqual(self.close_and_wait_for_the_end(60), 0)
+
+    def test_close_while_the_check_never_ends(self):
+        # The printer takes the check's request and never answers: the task
+        # waits in its read for good. The dialog gives its tasks 30 s; then
+        # the program must end by itself, as after any Close.
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400, hang_after=0)
+        self.start()
+        self.wait_shown(texts.CHECKING, close="enabled")
+        self.s.wait_for("the check's request", lambda: self.s.packets(), 60)
+        self.assertEqual(self.close_and_wait_for_the_end(90), 0)
+        # The task was still waiting when the program ended.
+        self.assertEqual([p["code"] for p in self.s.packets()], ["1b49"])
+        self.assertEqual(self.s.printer_events()[-1]["event"], "silent")
 
     def test_dlls_beside_the_program_are_ignored(self):
         planted = os.path.join(self.s.build, "sim", "planted", "winusb.dll")

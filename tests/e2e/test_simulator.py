@@ -48,6 +48,24 @@ class SimulatorContract(E2ECase):
         }
         self.assertEqual({k: seen.get(k) for k in expected}, expected)
 
+    def test_leaving_after_a_reply(self):
+        # Off the bus and the broadcast handled before the reply goes out;
+        # the reply must still reach the host, and the pty may go only once
+        # the host has closed the device.
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400, leave_after_reply=1)
+        seen = self.observe()
+        self.assertEqual((seen["count"], seen["reply_count"], seen["reply"]), (1, 9, "1b4900000401802400"))
+
+        def steps():
+            events = [e for e in self.s.printer_events() if e["event"] != "packet"]
+            return events if events[-1]["event"] == "unplug" else None
+        events = self.s.wait_for("the printer to leave", steps, 60)
+        self.assertEqual([e["event"] for e in events], ["plug", "leaving", "broadcast", "reply", "left", "unplug"])
+        self.assertEqual(events[2]["status"], 0, "a window did not handle the broadcast")
+        self.assertEqual(events[4]["why"], "the host closed the device")
+        self.assertEqual(self.observe()["count"], 0)
+        self.assertFalse(os.path.lexists(os.path.join(self.s.prefix, "dosdevices", PATH[4:])))
+
     def test_enumeration_follows_plug_and_unplug(self):
         self.s.add_printer("sim0001")
         self.assertEqual(self.observe()["count"], 1)

@@ -2,7 +2,13 @@
 import unittest
 
 import texts
-from e2e_case import (E2ECase, INFO_REQUEST, MODEL_A, MODEL_B, WM_REFRESH_UI, WM_SET_STATE, update_packets)
+from e2e_case import (E2ECase, INFO_REQUEST, MODEL_A, MODEL_B, WM_DEVICECHANGE, WM_REFRESH_UI, WM_SET_STATE,
+                      update_packets)
+
+DBT_DEVNODES_CHANGED = 7
+# Packets since the printer was plugged in: the check's information request,
+# the update's, the begin packet and four data packets.
+LAST_DATA_PACKET = 7
 
 
 class FullUpdate(E2ECase):
@@ -33,12 +39,16 @@ class FullUpdate(E2ECase):
             dict(message=texts.COMPLETED, pos=100, close="enabled", button=0)])
         for x in snaps[click + steps[0]:done]:
             self.assertEqual(x["close"], "grayed", "Close must stay grayed while updating and waiting")
+        self.assert_received_update(model, version)
+        self.assert_alive()
+        return done
+
+    def assert_received_update(self, model, version):
+        """The printer got one check, then the update, byte for byte."""
         expected = INFO_REQUEST + INFO_REQUEST + update_packets(model, version)
         received = self.s.received()
         self.assertEqual(len(received), len(expected))
         self.assertTrue(received == expected, "the printer did not receive exactly the update's bytes")
-        self.assert_alive()
-        return done
 
     def test_model_a(self):
         done = self.run_update(MODEL_A, 0x2400)
@@ -52,6 +62,28 @@ class FullUpdate(E2ECase):
 
     def test_model_b(self):
         self.run_update(MODEL_B, 0x18D0)
+
+    def test_printer_that_restarts_right_after_its_last_reply(self):
+        # It is off the bus, and the dialog has handled the device change,
+        # before the update has even read that reply: the only change this
+        # departure brings comes while the dialog still shows the update.
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400, leave_after_reply=LAST_DATA_PACKET)
+        self.start()
+        self.wait_ready()
+        click = self.click_start()
+        change = self.s.wait_snapshot("the device change", lambda x: x["last"] == [WM_DEVICECHANGE, DBT_DEVNODES_CHANGED],
+                                      60, click)
+        shown = self.s.snapshots()[change]
+        self.assertEqual((shown["message"], shown["close"], shown["button"]), (texts.UPDATING, "grayed", 0))
+        state5 = self.s.wait_snapshot("waiting for disconnect", lambda x: x["last"] == [WM_SET_STATE, 5], 60, change)
+
+        # Nothing more will come from the system: the dialog must see for
+        # itself that the printer is gone.
+        done = self.wait_shown(texts.COMPLETED, state5, timeout=60, pos=100, close="enabled", button=0)
+        changes = [i for i, x in enumerate(self.s.snapshots()[click:done + 1], click) if x["last"][0] == WM_DEVICECHANGE]
+        self.assertEqual(changes, [change])
+        self.assert_received_update(MODEL_A, 0x2400)
+        self.assert_alive()
 
 
 if __name__ == "__main__":

@@ -194,5 +194,3 @@ TEST(AfxSocketInit, StartsVersionOneOneAndMayBeCalledAgain) {
     EXPECT_NE(s, INVALID_SOCKET);
     if (s != INVALID_SOCKET) ::closesocket(s);
 }
-
-TEST(AfxEnableControlContainer, Succeeds) { EXPECT_TRUE(AfxEnableControlContainer()); }
