@@ -29,6 +29,19 @@ protected:
                messages.back().message == WM_REFRESH_UI;
     }
     bool Succeeded() { return EndsWith(WM_SET_STATE, STATE_WAIT_DISCONNECT); }
+    // A successful update whose printer leaves the bus, and whose device-list
+    // change the dialog handles, just before it takes `message` (`wParam`)
+    // out of its queue: the task has posted everything by then.
+    void UpdateWhileThePrinterLeavesAt(UINT message, WPARAM wParam) {
+        runner->HoldAt(message, wParam);
+        runner->ClickStart();
+        ASSERT_TRUE(runner->WaitHeld());
+        ASSERT_TRUE(WaitForRecordedTasks(10000));
+        SetPrinter(false);
+        runner->Notify(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+        runner->ReleaseHeld();
+        ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    }
     bool Failed() { return EndsWith(WM_SET_STATE, STATE_FAILED); }
 };
 
@@ -252,14 +265,7 @@ TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
 // update's outcome (held here at the first 60 until the task has ended).
 TEST_F(UpdateTest, APrinterGoneBeforeTheWaitIsShownCompletesWithoutAnotherChange) {
     OpenReady();
-    runner->HoldAt(WM_SET_PROGRESS, 60);
-    runner->ClickStart();
-    ASSERT_TRUE(runner->WaitHeld());
-    ASSERT_TRUE(WaitForRecordedTasks(10000));
-    SetPrinter(false);
-    runner->Notify(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    runner->ReleaseHeld();
-    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    ASSERT_NO_FATAL_FAILURE(UpdateWhileThePrinterLeavesAt(WM_SET_PROGRESS, 60));
     EXPECT_EQ(STATE_COMPLETED, runner->State()) << "no further device-list change will ever come";
     ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "completed");
     EXPECT_EQ(0, RunningTaskCount());
@@ -270,14 +276,7 @@ TEST_F(UpdateTest, APrinterGoneBeforeTheWaitIsShownCompletesWithoutAnotherChange
 // change checks the printer and its answer is shown.
 TEST_F(UpdateTest, CompletedBeforeTheWaitWasShownLeavesTheDialogFree) {
     OpenReady();
-    runner->HoldAt(WM_SET_STATE, STATE_WAIT_DISCONNECT);
-    runner->ClickStart();
-    ASSERT_TRUE(runner->WaitHeld());
-    ASSERT_TRUE(WaitForRecordedTasks(10000));
-    SetPrinter(false);
-    runner->Notify(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    runner->ReleaseHeld();
-    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    ASSERT_NO_FATAL_FAILURE(UpdateWhileThePrinterLeavesAt(WM_SET_STATE, STATE_WAIT_DISCONNECT));
     EXPECT_EQ(STATE_COMPLETED, runner->State());
     ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "completed");
 
