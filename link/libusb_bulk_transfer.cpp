@@ -6,6 +6,10 @@ namespace {
 
 // How often a waiting transfer asks whether it should be given up.
 constexpr long kAbortCheckIntervalUs = 50 * 1000;
+// One failed round of the event loop is not the transfer's end: a signal
+// (the first Ctrl-C, which only warns) can fail a single reap with EINTR
+// while the transfer goes on. Failing this many rounds in a row is.
+constexpr int kEventLoopFailuresToGiveUp = 3;
 
 void LIBUSB_CALL MarkCompleted(libusb_transfer* transfer) { *static_cast<int*>(transfer->user_data) = 1; }
 
@@ -35,18 +39,22 @@ int ErrorOfStatus(libusb_transfer_status status, int cancelReason) {
 int WaitForCompletion(const CLibusbSession& session, libusb_transfer* transfer, int& completed) {
     const LibusbPlatform& usb = session.Platform();
     int cancelReason = 0;
+    int failuresInARow = 0;
     while (!completed) {
         timeval tick{0, kAbortCheckIntervalUs};
         const int handled = usb.handle_events_timeout_completed(session.Context(), &tick, &completed);
         if (cancelReason != 0 || completed) continue;
-        // An event loop that fails (other than by a signal) may not deliver
-        // the transfer's end in time: give the transfer up as well.
-        // The user's abort comes first: the signal that carries it may
-        // also be what made the event loop fail.
-        if (session.AbortRequested())
+        const bool failed = handled != 0 && handled != LIBUSB_ERROR_INTERRUPTED;
+        failuresInARow = failed ? failuresInARow + 1 : 0;
+        // The user's abort comes first: the signal that carries it may also
+        // be what made the event loop fail.
+        if (session.AbortRequested()) {
             cancelReason = LIBUSB_ERROR_INTERRUPTED;
-        else if (handled != 0 && handled != LIBUSB_ERROR_INTERRUPTED)
+        } else if (failuresInARow >= kEventLoopFailuresToGiveUp) {
+            // An event loop that keeps failing will not deliver the
+            // transfer's end: give the transfer up as well.
             cancelReason = handled;
+        }
         if (cancelReason != 0) usb.cancel_transfer(transfer);
     }
     return cancelReason;

@@ -202,7 +202,7 @@ TEST_F(LibusbLinkTest, AnAbortCancelsTheWaitingTransferAndWaitsForItsEnd) {
 struct GiveUpCase {
     const char* name;
     bool abort;                      // the user asks to give up once the transfer waits
-    int eventResult;                 // what the first round of events returns
+    std::deque<int> eventResults;    // what the first rounds of events return
     libusb_transfer_status endsAs;   // how the transfer ends once cancelled
     CString thrown;                  // what the read throws
     int recorded;                    // the recorded cause; 0: none
@@ -221,7 +221,7 @@ TEST_P(LibusbGiveUpTest, ReportsWhyTheTransferWasGivenUp) {
     ASSERT_EQ(Link().Open(), 1);
     // The first question comes before the submit; the user answers later.
     if (c.abort) Session().SetAbortCheck([this] { return ++asked > 1; });
-    fake.eventResults = {c.eventResult};
+    fake.eventResults = c.eventResults;
     fake.completions = {CancelledEndsAs(c.endsAs)};
     EXPECT_EQ(ReadError(buffer, 5), c.thrown);
     EXPECT_EQ(LastRecorded(), c.recorded);
@@ -232,19 +232,31 @@ TEST_P(LibusbGiveUpTest, ReportsWhyTheTransferWasGivenUp) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibusbGiveUpTest,
     ::testing::Values(
-        GiveUpCase{"AbortThenDeviceGone", true, 0, LIBUSB_TRANSFER_NO_DEVICE, kReadResultFailed,
+        GiveUpCase{"AbortThenDeviceGone", true, {}, LIBUSB_TRANSFER_NO_DEVICE, kReadResultFailed,
                    LIBUSB_ERROR_INTERRUPTED},
-        GiveUpCase{"AbortThenTransferError", true, 0, LIBUSB_TRANSFER_ERROR, kReadResultFailed,
+        GiveUpCase{"AbortThenTransferError", true, {}, LIBUSB_TRANSFER_ERROR, kReadResultFailed,
                    LIBUSB_ERROR_INTERRUPTED},
         // Given up before its time ran out: not the link's own time-out.
-        GiveUpCase{"AbortThenTimeLimit", true, 0, LIBUSB_TRANSFER_TIMED_OUT, kReadResultFailed,
+        GiveUpCase{"AbortThenTimeLimit", true, {}, LIBUSB_TRANSFER_TIMED_OUT, kReadResultFailed,
                    LIBUSB_ERROR_INTERRUPTED},
-        GiveUpCase{"AbortWhileTheEventLoopFails", true, LIBUSB_ERROR_OTHER, LIBUSB_TRANSFER_CANCELLED,
+        GiveUpCase{"AbortWhileTheEventLoopFails", true, {LIBUSB_ERROR_OTHER}, LIBUSB_TRANSFER_CANCELLED,
                    kReadResultFailed, LIBUSB_ERROR_INTERRUPTED},
-        GiveUpCase{"EventLoopFailsThenTransferError", false, LIBUSB_ERROR_OTHER, LIBUSB_TRANSFER_ERROR,
+        GiveUpCase{"EventLoopKeepsFailingThenTransferError", false,
+                   {LIBUSB_ERROR_OTHER, LIBUSB_ERROR_OTHER, LIBUSB_ERROR_OTHER}, LIBUSB_TRANSFER_ERROR,
                    kReadResultFailed, LIBUSB_ERROR_OTHER},
-        GiveUpCase{"CompletesDespiteTheAbort", true, 0, LIBUSB_TRANSFER_COMPLETED, kNothingThrown, 0}),
+        GiveUpCase{"CompletesDespiteTheAbort", true, {}, LIBUSB_TRANSFER_COMPLETED, kNothingThrown, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A signal (the first Ctrl-C only warns) can fail a round of events, as
+// umockdev's emulated reap does with EINTR: the transfer goes on.
+TEST_F(LibusbLinkTest, AFewFailedRoundsOfEventsDoNotEndTheTransfer) {
+    ASSERT_EQ(Link().Open(), 1);
+    fake.eventResults = {LIBUSB_ERROR_IO, LIBUSB_ERROR_IO};
+    fake.completions = {Delivers({1, 2, 3, 4, 5})};
+    EXPECT_EQ(Link().Read(buffer, 5), 5);
+    EXPECT_EQ(fake.Count("cancel"), 0);
+    EXPECT_FALSE(Session().Failures().HasFailure());
+}
 
 TEST_F(LibusbLinkTest, ReadPollTriesOnceForASecondAndNeverThrows) {
     ASSERT_EQ(Link().Open(), 1);
