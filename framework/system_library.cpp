@@ -1,15 +1,16 @@
 #include "framework/system_library.h"
 
-#include <mutex>
 #include <string>
+
+#include "framework/lock.h"
 
 namespace {
 
-std::mutex g_lock;
+CLock g_lock;
 SystemLibraryApi g_installed;
 
 SystemLibraryApi ApiInUse() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     SystemLibraryApi api = g_installed;
     if (api.loadLibraryEx == nullptr) api.loadLibraryEx = ::LoadLibraryExW;
     if (api.getSystemDirectory == nullptr) api.getSystemDirectory = ::GetSystemDirectoryW;
@@ -34,7 +35,7 @@ std::wstring PathInSystemDirectory(const SystemLibraryApi& api, const wchar_t* n
 }  // namespace
 
 SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     const SystemLibraryApi previous = g_installed;
     g_installed = api;
     return previous;
