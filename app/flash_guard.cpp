@@ -1,10 +1,10 @@
 #include "app/flash_guard.h"
 
-#include <mutex>
+#include "framework/lock.h"
 
 namespace {
 
-std::mutex g_lock;
+CLock g_lock;
 FlashGuardApi g_installed;
 
 FlashGuardApi SystemApi() {
@@ -16,7 +16,7 @@ FlashGuardApi SystemApi() {
 }
 
 FlashGuardApi CurrentApi() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     if (g_installed.setThreadExecutionState != nullptr) return g_installed;
     return SystemApi();
 }
@@ -24,7 +24,7 @@ FlashGuardApi CurrentApi() {
 }  // namespace
 
 FlashGuardApi SetFlashGuardApi(const FlashGuardApi& api) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     const FlashGuardApi previous = g_installed;
     g_installed = api;
     return previous;

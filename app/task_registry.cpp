@@ -1,9 +1,9 @@
 #include "app/task_registry.h"
 
-#include <mutex>
 #include <vector>
 
 #include "app/worker_tasks.h"
+#include "framework/lock.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct RecordedTask {
     CWinThread* thread;   // null once the task has said it is done
 };
 
-std::mutex g_lock;
+CLock g_lock;
 std::vector<RecordedTask> g_tasks;
 
 // Waits for one thread. Messages other threads send to this thread's windows
@@ -49,10 +49,11 @@ void DropEndedTasks() {
     }
 }
 
-}  // namespace
-
-CWinThread* StartRecordedTask(AFX_THREADPROC proc, LPVOID param, int priority) {
-    std::unique_lock<std::mutex> hold(g_lock);
+// Recorded before it can run, so that the task always finds its record to
+// clear. It stays suspended, and its object alive, until the caller resumes
+// it outside the lock.
+CWinThread* RecordSuspendedTask(AFX_THREADPROC proc, LPVOID param, int priority) {
+    CLockHold hold(g_lock);
     DropEndedTasks();
     CWinThread* thread = AfxBeginThread(proc, param, priority, 0, CREATE_SUSPENDED);
     if (thread == nullptr) {
@@ -68,14 +69,19 @@ CWinThread* StartRecordedTask(AFX_THREADPROC proc, LPVOID param, int priority) {
     }
     g_tasks.push_back(RecordedTask{proc, thread->m_nThreadID, duplicate, thread});
     g_pWorkerThread = thread;
-    const HANDLE run = thread->m_hThread;
-    hold.unlock();
-    ::ResumeThread(run);
+    return thread;
+}
+
+}  // namespace
+
+CWinThread* StartRecordedTask(AFX_THREADPROC proc, LPVOID param, int priority) {
+    CWinThread* thread = RecordSuspendedTask(proc, param, priority);
+    if (thread != nullptr) ::ResumeThread(thread->m_hThread);
     return thread;
 }
 
 void ForgetFinishedTask() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     const DWORD self = ::GetCurrentThreadId();
     for (auto& task : g_tasks) {
         if (task.threadId != self || task.thread == nullptr) continue;
@@ -87,7 +93,7 @@ void ForgetFinishedTask() {
 BOOL WaitForRecordedTasks(DWORD timeoutMs) {
     std::vector<HANDLE> handles;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        CLockHold hold(g_lock);
         DropEndedTasks();
         for (const auto& task : g_tasks) {
             HANDLE copy = nullptr;
@@ -104,19 +110,19 @@ BOOL WaitForRecordedTasks(DWORD timeoutMs) {
         if (!WaitForThread(handle, deadline)) allEnded = FALSE;
         ::CloseHandle(handle);
     }
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     DropEndedTasks();
     return allEnded;
 }
 
 int RunningTaskCount() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     DropEndedTasks();
     return static_cast<int>(g_tasks.size());
 }
 
 int RunningTaskCount(AFX_THREADPROC proc) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     DropEndedTasks();
     int count = 0;
     for (const auto& task : g_tasks) count += (task.proc == proc);

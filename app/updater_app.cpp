@@ -1,10 +1,9 @@
 #include "app/updater_app.h"
 
-#include <mutex>
-
 #include "app/resource_strings.h"
 #include "app/single_instance.h"
 #include "app/update_dialog.h"
+#include "framework/lock.h"
 #include "res/resource.h"
 
 const wchar_t kSocketInitFailedText[] = L"Windowsソケットの初期化に失敗しました";
@@ -54,7 +53,7 @@ BOOL CKR52xBriselUpdateApp::InitInstance() {
 namespace {
 // Boxes may overlap on the GUI thread and a task's thread. The first one in
 // swaps the title in, the last one out puts the application name back.
-std::mutex g_captionLock;
+CLock g_captionLock;
 int g_boxesOpen = 0;
 LPCWSTR g_savedAppName = nullptr;
 CString g_caption;
@@ -62,7 +61,7 @@ CString g_caption;
 
 int CKR52xBriselUpdateApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
     {
-        std::lock_guard<std::mutex> hold(g_captionLock);
+        CLockHold hold(g_captionLock);
         if (g_boxesOpen++ == 0) {
             g_caption.Empty();
             LoadResourceString(g_caption, IDS_APP_TITLE);
@@ -72,7 +71,7 @@ int CKR52xBriselUpdateApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nID
     }
     const int result = CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
     {
-        std::lock_guard<std::mutex> hold(g_captionLock);
+        CLockHold hold(g_captionLock);
         if (--g_boxesOpen == 0) m_pszAppName = g_savedAppName;
     }
     return result;

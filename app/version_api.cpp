@@ -1,12 +1,11 @@
 #include "app/version_api.h"
 
-#include <mutex>
-
+#include "framework/lock.h"
 #include "framework/system_library.h"
 
 namespace {
 
-std::mutex g_lock;
+CLock g_lock;
 VersionApi g_installed;
 
 template <typename Function>
@@ -33,7 +32,7 @@ bool IsInstalled(const VersionApi& api) {
 
 VersionApi GetVersionApi() {
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        CLockHold hold(g_lock);
         if (IsInstalled(g_installed)) return g_installed;
     }
     static const VersionApi system = LoadSystemVersionApi();
@@ -41,7 +40,7 @@ VersionApi GetVersionApi() {
 }
 
 VersionApi SetVersionApi(const VersionApi& api) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     const VersionApi previous = g_installed;
     g_installed = api;
     return previous;

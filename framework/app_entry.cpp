@@ -8,8 +8,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
     if (app == nullptr) return -1;  // the program defines no application object
     app->m_hInstance = hInstance;
     if (app->m_pszAppName == nullptr) {
-        static const std::wstring baseName = CWinApp::ExecutableBaseName();
-        app->m_pszAppName = baseName.c_str();
+        static const CString baseName = CWinApp::ExecutableBaseName();
+        app->m_pszAppName = baseName;
     }
     if (!app->InitInstance()) {
         if (app->m_pMainWnd != nullptr) app->m_pMainWnd->DestroyWindow();

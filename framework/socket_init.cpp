@@ -1,11 +1,11 @@
 // Windows Sockets start-up, once per process, with the clean-up at exit.
 #include <cstdlib>
-#include <mutex>
 
 #include "framework/afx_functions.h"
+#include "framework/lock.h"
 
 namespace {
-std::mutex g_socketMutex;
+CLock g_socketLock;
 bool g_socketsStarted = false;
 WSADATA g_socketData{};
 
@@ -13,7 +13,7 @@ void CleanUpSockets() { ::WSACleanup(); }
 }  // namespace
 
 BOOL AfxSocketInit(WSADATA* lpwsaData) {
-    std::lock_guard<std::mutex> lock(g_socketMutex);
+    CLockHold lock(g_socketLock);
     if (!g_socketsStarted) {
         WSADATA data{};
         if (::WSAStartup(MAKEWORD(1, 1), &data) != 0) return FALSE;

@@ -1,15 +1,15 @@
 #include "framework/system_library.h"
 
-#include <mutex>
-#include <string>
+#include "framework/cstring.h"
+#include "framework/lock.h"
 
 namespace {
 
-std::mutex g_lock;
+CLock g_lock;
 SystemLibraryApi g_installed;
 
 SystemLibraryApi ApiInUse() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     SystemLibraryApi api = g_installed;
     if (api.loadLibraryEx == nullptr) api.loadLibraryEx = ::LoadLibraryExW;
     if (api.getSystemDirectory == nullptr) api.getSystemDirectory = ::GetSystemDirectoryW;
@@ -19,22 +19,24 @@ SystemLibraryApi ApiInUse() {
 
 // The library's full path in the system directory, or empty when the
 // directory cannot be had whole: a cut-off path could name another folder.
-std::wstring PathInSystemDirectory(const SystemLibraryApi& api, const wchar_t* name) {
+CString PathInSystemDirectory(const SystemLibraryApi& api, const wchar_t* name) {
     wchar_t directory[MAX_PATH];
     // 0 is a failure; a result as large as the buffer is the size it would
     // have needed, and the buffer then holds no path at all.
     const UINT length = api.getSystemDirectory(directory, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return std::wstring();
-    std::wstring path(directory, length);
+    if (length == 0 || length >= MAX_PATH) return CString();
+    directory[length] = L'\0';  // the count says where the path ends
+    CString path(directory);
     // Only a system directory at a drive's root ends in a separator.
-    if (path.back() != L'\\') path += L'\\';
-    return path + name;
+    if (directory[length - 1] != L'\\') path += L"\\";
+    path += name;
+    return path;
 }
 
 }  // namespace
 
 SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    CLockHold hold(g_lock);
     const SystemLibraryApi previous = g_installed;
     g_installed = api;
     return previous;
@@ -47,13 +49,13 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
     // the whole call with ERROR_INVALID_PARAMETER. Any other failure is the
     // system's answer for the library itself and stands.
     if (module != nullptr || api.getLastError() != ERROR_INVALID_PARAMETER) return module;
-    const std::wstring path = PathInSystemDirectory(api, name);
-    if (path.empty()) return nullptr;
+    const CString path = PathInSystemDirectory(api, name);
+    if (path.IsEmpty()) return nullptr;
     // A full path is loaded from where it points, whatever the search order.
     // The library's own dependencies are another matter: by default the
     // loader looks for them in the program's folder first, where a planted
     // copy may wait. LOAD_WITH_ALTERED_SEARCH_PATH (known to every Windows
     // we run on) puts the library's folder, the system directory, in the
     // program folder's place.
-    return api.loadLibraryEx(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return api.loadLibraryEx(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -12,31 +12,31 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCWSTR lpszAppName) : m_hInstance(::GetModuleHandleW(nullptr)) {
-    m_appName = lpszAppName ? std::wstring(lpszAppName) : ExecutableBaseName();
-    m_pszAppName = m_appName.c_str();
+    m_appName = lpszAppName ? CString(lpszAppName) : ExecutableBaseName();
+    m_pszAppName = m_appName;
     afx_detail::RegisterApp(this);
 }
 
 CWinApp::~CWinApp() { afx_detail::UnregisterApp(this); }
 
-std::wstring CWinApp::ExecutableBaseName() {
+CString CWinApp::ExecutableBaseName() {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
+        if (length == 0) return CString();
         if (length < path.size()) {
             path.resize(length);
             break;
         }
-        if (path.size() >= 32768) return std::wstring();
+        if (path.size() >= 32768) return CString();
         path.resize(path.size() * 2);
     }
-    std::wstring name(path.begin(), path.end());
-    const size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos && dot != 0) name.erase(dot);
-    return name;
+    std::u16string name(path.begin(), path.end());
+    const size_t slash = name.find_last_of(u"\\/");
+    if (slash != std::u16string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string::npos && dot != 0) name.erase(dot);
+    return CString(name);
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
@@ -59,8 +59,8 @@ int CWinApp::Run() {
 int CWinApp::ExitInstance() { return m_nExitCode; }
 
 void CWinApp::SetRegistryKey(LPCWSTR lpszRegistryKey) {
-    m_registryKey = lpszRegistryKey ? lpszRegistryKey : L"";
-    m_pszRegistryKey = lpszRegistryKey ? m_registryKey.c_str() : nullptr;
+    m_registryKey = lpszRegistryKey;  // null: empty
+    m_pszRegistryKey = lpszRegistryKey ? static_cast<LPCWSTR>(m_registryKey) : nullptr;
 }
 
 void CWinApp::OnHelp() {}

@@ -1,8 +1,7 @@
 #pragma once
 // The application object: one per program, registered by its constructor.
-#include <string>
-
 #include "framework/cmd_target.h"
+#include "framework/cstring.h"
 
 class CWnd;
 
@@ -33,7 +32,7 @@ public:
     afx_msg void OnHelp();  // no help system: nothing to show
 
     // The executable's file name without folder and extension.
-    static std::wstring ExecutableBaseName();
+    static CString ExecutableBaseName();
 
 protected:
     int m_nExitCode = 0;
@@ -41,6 +40,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::wstring m_appName;
-    std::wstring m_registryKey;
+    CString m_appName;
+    CString m_registryKey;
 };

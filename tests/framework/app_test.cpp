@@ -55,7 +55,7 @@ TEST(Application, TheFirstObjectIsTheApplication) {
 
 TEST(Application, NameDefaultsToTheExecutableBaseName) {
     EXPECT_STREQ(TheTestApp().m_pszAppName, L"framework_tests");
-    EXPECT_EQ(CWinApp::ExecutableBaseName(), L"framework_tests");
+    EXPECT_STREQ(CWinApp::ExecutableBaseName(), L"framework_tests");
 }
 
 TEST(Application, HandlesDefaultToTheProgramModule) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The shipped x86 program read back natively, without running any of it:
-its PE header, its imports and its resources. On a host that cannot execute
-32-bit code this is what stands for the x86 program's own tests under Wine;
-the resources are also compared with the x64 build of the same sources,
-whose resources its tests under 64-bit Wine check field by field.
+its PE header, its imports, its resources and its size. On a host that
+cannot execute 32-bit code this is what stands for the x86 program's own
+tests under Wine; the resources are also compared with the x64 build of the
+same sources, whose resources its tests under 64-bit Wine check field by
+field.
 
 Usage: test_shipped_exe.py <x86 build folder> <x64 build folder>"""
+import glob
 import os
 import struct
 import sys
@@ -19,6 +21,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 import texts  # noqa: E402
 
 PROGRAM = os.path.join("app", "LMXFirmwareUpdater.exe")
+ROOT = os.path.dirname(os.path.dirname(HERE))
+# What the program must carry whatever its code: both firmware images and
+# the icon. The program may be at most half as large again.
+CARRIED = sorted(glob.glob(os.path.join(ROOT, "logic", "firmware", "*.bin"))) + [os.path.join(ROOT, "res", "app.ico")]
 RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
 JAPANESE, US_ENGLISH = 0x411, 0x409
 IDD_UPDATE_DIALOG, IDI_APP_ICON = 102, 128
@@ -89,6 +95,13 @@ class ShippedProgram(unittest.TestCase):
         self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, pefile.OPTIONAL_HEADER_MAGIC_PE)
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"])
         self.assertTrue(header.Characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_EXECUTABLE_IMAGE"])
+
+    def test_at_most_one_and_a_half_times_the_images_and_icon_it_carries(self):
+        self.assertEqual(len(CARRIED), 3, CARRIED)
+        carried = sum(os.path.getsize(path) for path in CARRIED)
+        size = os.path.getsize(os.path.join(self.x86_build, PROGRAM))
+        self.assertLessEqual(2 * size, 3 * carried,
+                             f"{size} bytes against {carried} carried; bench/linker_map_summary.py says what it is made of")
 
     def test_imports_only_dlls_windows_takes_from_its_own_directory(self):
         imported = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
