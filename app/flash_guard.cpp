@@ -1,11 +1,10 @@
 #include "app/flash_guard.h"
 
-#include "framework/lock.h"
+#include "framework/replaceable_api.h"
 
 namespace {
 
-CLock g_lock;
-FlashGuardApi g_installed;
+CReplaceableApi<FlashGuardApi> g_api;
 
 FlashGuardApi SystemApi() {
     FlashGuardApi api;
@@ -16,19 +15,13 @@ FlashGuardApi SystemApi() {
 }
 
 FlashGuardApi CurrentApi() {
-    CLockHold hold(g_lock);
-    if (g_installed.setThreadExecutionState != nullptr) return g_installed;
-    return SystemApi();
+    const FlashGuardApi installed = g_api.Installed();
+    return installed.setThreadExecutionState != nullptr ? installed : SystemApi();
 }
 
 }  // namespace
 
-FlashGuardApi SetFlashGuardApi(const FlashGuardApi& api) {
-    CLockHold hold(g_lock);
-    const FlashGuardApi previous = g_installed;
-    g_installed = api;
-    return previous;
-}
+FlashGuardApi SetFlashGuardApi(const FlashGuardApi& api) { return g_api.Install(api); }
 
 void CFlashGuard::Engage(HWND hWnd, LPCWSTR reason) {
     if (Engaged() || hWnd == nullptr) return;

@@ -1,12 +1,11 @@
 #include "app/version_api.h"
 
-#include "framework/lock.h"
+#include "framework/replaceable_api.h"
 #include "framework/system_library.h"
 
 namespace {
 
-CLock g_lock;
-VersionApi g_installed;
+CReplaceableApi<VersionApi> g_api;
 
 template <typename Function>
 Function Lookup(HMODULE module, const char* name) {
@@ -31,17 +30,10 @@ bool IsInstalled(const VersionApi& api) {
 }  // namespace
 
 VersionApi GetVersionApi() {
-    {
-        CLockHold hold(g_lock);
-        if (IsInstalled(g_installed)) return g_installed;
-    }
+    const VersionApi installed = g_api.Installed();
+    if (IsInstalled(installed)) return installed;
     static const VersionApi system = LoadSystemVersionApi();
     return system;
 }
 
-VersionApi SetVersionApi(const VersionApi& api) {
-    CLockHold hold(g_lock);
-    const VersionApi previous = g_installed;
-    g_installed = api;
-    return previous;
-}
+VersionApi SetVersionApi(const VersionApi& api) { return g_api.Install(api); }

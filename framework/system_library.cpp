@@ -1,16 +1,14 @@
 #include "framework/system_library.h"
 
 #include "framework/cstring.h"
-#include "framework/lock.h"
+#include "framework/replaceable_api.h"
 
 namespace {
 
-CLock g_lock;
-SystemLibraryApi g_installed;
+CReplaceableApi<SystemLibraryApi> g_api;
 
 SystemLibraryApi ApiInUse() {
-    CLockHold hold(g_lock);
-    SystemLibraryApi api = g_installed;
+    SystemLibraryApi api = g_api.Installed();
     if (api.loadLibraryEx == nullptr) api.loadLibraryEx = ::LoadLibraryExW;
     if (api.getSystemDirectory == nullptr) api.getSystemDirectory = ::GetSystemDirectoryW;
     if (api.getLastError == nullptr) api.getLastError = ::GetLastError;
@@ -35,12 +33,7 @@ CString PathInSystemDirectory(const SystemLibraryApi& api, const wchar_t* name) 
 
 }  // namespace
 
-SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) {
-    CLockHold hold(g_lock);
-    const SystemLibraryApi previous = g_installed;
-    g_installed = api;
-    return previous;
-}
+SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) { return g_api.Install(api); }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
     const SystemLibraryApi api = ApiInUse();
