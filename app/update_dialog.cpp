@@ -120,7 +120,6 @@ void CKR52xBriselUpdateDlg::StartCheckTask() {
             m_activity = Activity::kCheckWithAnotherOwed;
             break;
         case Activity::kCheckWithAnotherOwed:
-            break;
         case Activity::kUpdate:   // between the press and the update's outcome no check may open the printer
         case Activity::kClosing:
             break;
@@ -204,9 +203,10 @@ LRESULT CKR52xBriselUpdateDlg::OnRefreshUi(WPARAM, LPARAM) {
 
 LRESULT CKR52xBriselUpdateDlg::OnCheckResult(WPARAM wParam, LPARAM) {
     const int code = static_cast<int>(wParam);
-    const bool checkRunning = m_activity == Activity::kCheck || m_activity == Activity::kCheckWithAnotherOwed;
     const bool anotherOwed = m_activity == Activity::kCheckWithAnotherOwed;
-    if (code != CHECK_CHECKING && checkRunning) m_activity = Activity::kIdle;
+    // "Checking" is the running check's first word; any other code its answer.
+    const bool answered = code != CHECK_CHECKING && (m_activity == Activity::kCheck || anotherOwed);
+    if (answered) m_activity = Activity::kIdle;
     // Once the update has begun, no check answer may replace what it shows.
     const bool updateOwnsDialog =
         m_activity == Activity::kUpdate || m_state == STATE_UPDATING || m_state == STATE_WAIT_DISCONNECT;
@@ -215,7 +215,7 @@ LRESULT CKR52xBriselUpdateDlg::OnCheckResult(WPARAM wParam, LPARAM) {
         ApplyState();
         UpdateData(FALSE);
     }
-    if (code != CHECK_CHECKING && checkRunning) OnCheckAnswered(anotherOwed);
+    if (answered) OnCheckAnswered(anotherOwed);
     return 0;
 }
 
