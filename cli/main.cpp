@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         case Command::kUpdate: return RunUpdate(SharedLibusbSession(), console);
         case Command::kHelp: std::fputs(Tr(kUsageText), stdout); return kExitOk;
         case Command::kVersion: std::fputs(kVersionText, stdout); return kExitOk;
+        case Command::kList:  // what the new options do follows
         case Command::kInvalid: break;
     }
     std::fprintf(stderr, Tr("lmx-update: %s\nTry 'lmx-update --help'.\n"), commandLine.problem.c_str());
