@@ -28,6 +28,18 @@ const char kTextNoPrinterAdvice[] = N_(
 const char kTextSeveralPrintersAdvice[] = N_(
     "Connect only one printer: updating while two or more are attached may not update correctly.\n");
 
+const char kTextChoosePrinterAdvice[] = N_(
+    "Or choose one: 'lmx-update list' shows them, --device PATH or --serial SERIAL picks one,\n"
+    "and 'lmx-update update --all' updates them one after another.\n");
+
+const char kTextListPrintersAdvice[] = N_(
+    "'lmx-update list' shows the attached printers with their USB port paths and serial numbers.\n");
+
+const char kTextChooseByPortAdvice[] = N_(
+    "Choose the printer by its USB port path instead: --device PATH, as 'lmx-update list' shows it.\n");
+
+const char kTextHoldReason[] = N_("Updating the printer's firmware.");
+
 const char kUdevRule[] = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"4c5a\", ATTR{idProduct}==\"0e17\", TAG+=\"uaccess\"";
 
 std::string PermissionAdvice() {
