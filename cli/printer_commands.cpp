@@ -48,7 +48,13 @@ CommandOutcome RunCheck(CLibusbSession& session, const CommandLine& line, const 
         return outcome;
     }
     ShowSurvey(console, record.survey);
-    if (record.survey.updateNeeded) {
+    if (record.survey.updateNeeded && line.ChoosesOne()) {
+        // With others attached, a plain update would be refused.
+        std::fprintf(console.out,
+                     Tr("Update needed: yes. Run 'lmx-update update --device %s' to bring the firmware up to date.\n"),
+                     record.place.portPath.c_str());
+        outcome.code = record.code = kExitUpdateNeeded;
+    } else if (record.survey.updateNeeded) {
         Say(console, Tr("Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n"));
         outcome.code = record.code = kExitUpdateNeeded;
     } else {

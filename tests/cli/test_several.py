@@ -124,7 +124,9 @@ class Choosing(SeveralCase):
                 port, _, model, version = RACK[chosen]
                 needed = (model, version) != (MODEL_A, 0x2510)
                 self.assertEqual(run.code, EXIT_UPDATE_NEEDED if needed else EXIT_OK, run)
-                self.assertTrue(run.out.startswith("Printer: %s\nFirmware version: 0x%04X\n" % (NAMES[model], version)))
+                verdict = ("Update needed: yes. Run 'lmx-update update --device %s' to bring the firmware up to date.\n"
+                           % port if needed else "Update needed: no. The printer's firmware is up to date.\n")
+                self.assertEqual(run.out, "Printer: %s\nFirmware version: 0x%04X\n%s" % (NAMES[model], version, verdict))
                 for index, printer in enumerate(printers):
                     self.assertEqual(bytes(printer.received), INFO_REQUEST if index == chosen else b"")
 
