@@ -12,8 +12,10 @@ The helpers here run under umockdev's preload in the tests; the bus and the
 mock must not (they are not programs of the emulated machine), so they are
 started without it.
 """
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -40,6 +42,13 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configurat
 START_LIMIT = 30
 
 
+def _end_with_parent():
+    """A bus outlives no test run, even one that was killed: the daemon
+    ends with the process that started it, and the mock with its bus."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def _plain_environment():
     env = dict(os.environ)
     for name in ("LD_PRELOAD", "UMOCKDEV_DIR"):
@@ -58,7 +67,7 @@ class SystemBus:
         self.log = os.path.join(self.folder, "logind.log")
         self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                       env=_plain_environment())
+                                       env=_plain_environment(), preexec_fn=_end_with_parent)
         self.address = self.daemon.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
@@ -72,7 +81,8 @@ class SystemBus:
             return
         env = dict(_plain_environment(), DBUS_SYSTEM_BUS_ADDRESS=self.address)
         self.logind = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind",
-                                        "--logfile", self.log], env=env, stdout=subprocess.DEVNULL)
+                                        "--logfile", self.log], env=env, stdout=subprocess.DEVNULL,
+                                       preexec_fn=_end_with_parent)
         deadline = time.monotonic() + START_LIMIT
         while not self._bus().name_has_owner(BUS_NAME):
             if self.logind.poll() is not None or time.monotonic() > deadline:

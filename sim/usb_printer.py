@@ -431,6 +431,8 @@ class Bus:
         for hub in port_chain(port)[:-1]:
             if hub in self.hubs:
                 continue
+            if any(printer.port == hub and printer.syspath for printer in self.printers):
+                raise RuntimeError("a printer is at %s, where the hub for %s would go" % (hub, port))
             self._numbers += 1
             devpath = sysfs_path(hub)
             if not self.testbed.add_from_string(device_description(devpath, self._numbers + 1, 0x1D6B, 0x0002,
