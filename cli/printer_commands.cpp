@@ -28,7 +28,7 @@ int TransferWithProgress(CLibusbSession& session, const Console& console) {
 
 // The printer chosen, and a record for it; kExitOk or why none is.
 ExitCode ChooseWithRecord(CLibusbSession& session, const CommandLine& line, const Console& console,
-                      CommandOutcome& outcome) {
+                          CommandOutcome& outcome) {
     PrinterPlace place;
     const ExitCode chosen = ChoosePrinter(session, line, console, place, outcome);
     if (chosen != kExitOk) return chosen;

@@ -60,8 +60,7 @@ ExitCode ReportNoneMatching(const Console& console, CommandOutcome& outcome, con
 ExitCode ReportNoPrinter(CLibusbSession& session, const Console& console, CommandOutcome& outcome) {
     session.Failures().Record(LinkStep::kFinding, LIBUSB_ERROR_NO_DEVICE);
     return Refuse(console, outcome,
-                  DescribeFailure(session, Tr("could not read the printer's model and firmware version"),
-                                  Tr(kTextFailedAdvice)));
+                  DescribeFailure(session, Tr(kTextQueryFailed), Tr(kTextFailedAdvice)));
 }
 
 bool ListAttachedPrinters(CLibusbSession& session, const Console& console, std::vector<PrinterPlace>& printers,

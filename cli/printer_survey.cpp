@@ -7,12 +7,6 @@
 #include "translation.h"
 #include "user_texts.h"
 
-namespace {
-
-const char kQueryFailed[] = N_("could not read the printer's model and firmware version");
-
-}  // namespace
-
 ExitCode RecordFailure(const Console& console, PrinterRecord& record, FailureReport report) {
     record.result = PrinterResult::kFailed;
     record.code = ReportFailure(console, report);
@@ -36,7 +30,7 @@ ExitCode SurveyPrinter(CLibusbSession& session, const Console& console, PrinterR
     CReplayLink answer(reads);
     PrinterSurvey& survey = record.survey;
     if (verdict == CHECK_FAILED || QueryDeviceInfo(answer, survey.modelCode, survey.firmwareVersion) != 1)
-        return RecordFailure(console, record, DescribeFailure(session, Tr(kQueryFailed), Tr(kTextFailedAdvice)));
+        return RecordFailure(console, record, DescribeFailure(session, Tr(kTextQueryFailed), Tr(kTextFailedAdvice)));
     record.surveyed = true;
     survey.updateNeeded = verdict == CHECK_UPDATE_NEEDED;
     record.result = survey.updateNeeded ? PrinterResult::kUpdateNeeded : PrinterResult::kUpToDate;

@@ -22,6 +22,8 @@ const char kTextFailedAdvice[] = N_(
     "Check the printer's power and the USB cable, connect the printer again and run lmx-update update again.\n"
     "If the printer does not start when you press its power button, contact the repair desk.\n");
 
+const char kTextQueryFailed[] = N_("could not read the printer's model and firmware version");
+
 const char kTextNoPrinterAdvice[] = N_(
     "Connect the printer (LMX-A20 or LMX-B20) to this computer with a USB cable and switch it on.\n");
 

@@ -13,6 +13,8 @@ extern const char kTextWaitingForRestart[];
 extern const char kTextCompleted[];
 // After a failed update (the dialog's failure message box).
 extern const char kTextFailedAdvice[];
+// What failed when the printer's model and version could not be read.
+extern const char kTextQueryFailed[];
 // With no printer found (the dialog's no-printer text).
 extern const char kTextNoPrinterAdvice[];
 // With more than one printer attached.
