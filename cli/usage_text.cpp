@@ -26,4 +26,5 @@ const char kUsageText[] = N_(
     "Without root, the printer's USB device needs the udev rule of\n"
     "cli/70-lmx-printer.rules in /etc/udev/rules.d/.\n");
 
-const char kVersionText[] = "lmx-update 2.0.0\n";
+// LMX_VERSION: the project's version, from the build.
+const char kVersionText[] = "lmx-update " LMX_VERSION "\n";
