@@ -17,6 +17,8 @@ packages=(
   pkg-config libusb-1.0-0-dev umockdev python3-gi gir1.2-umockdev-1.0 gettext
   # signing a release
   openssl osslsigncode
+  # lmx-update's Debian package, manual page and completion (tools/package-deb.sh, tests/package)
+  build-essential dpkg-dev debhelper lintian man-db groff-base bash-completion
 )
 
 missing=()
