@@ -74,7 +74,8 @@ def accepted_words(text):
     for title, lines in help_sections(text).items():
         if not (title.startswith("command") or title.startswith("option")):
             continue
-        for line in lines:
+        # An entry starts two spaces in; deeper lines continue the one above.
+        for line in (line for line in lines if re.match(r"  \S", line)):
             head = re.split(r"\s{2,}", line.strip())[0]
             for item in head.split(", "):
                 word = re.split(r"[ =]", item)[0]
