@@ -15,7 +15,7 @@ source=$work/lmx-update-$version
 rm -rf "$work" "$out"/lmx-update*.deb
 mkdir -p "$source"
 cp -a CMakeLists.txt cmake framework link logic cli debian "$source"/
-if ! (cd "$source" && nice -n 5 dpkg-buildpackage -b -us -uc -J) >"$work/build.log" 2>&1; then
+if ! (cd "$source" && nice -n 5 dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log" >&2
   echo "package-deb: dpkg-buildpackage failed (whole log: $work/build.log)" >&2
   exit 1
