@@ -17,6 +17,7 @@ SOURCE = os.path.dirname(HERE)
 if "libumockdev-preload" not in os.environ.get("LD_PRELOAD", ""):
     os.execvp("umockdev-wrapper", ["umockdev-wrapper", "/usr/bin/python3", os.path.abspath(__file__), *sys.argv[1:]])
 sys.path.insert(0, os.path.join(SOURCE, "sim"))
+import logind_mock  # noqa: E402
 import usb_printer  # noqa: E402
 
 MODEL, VERSION = usb_printer.MODEL_A, 0x2400
@@ -24,17 +25,22 @@ IMAGE = os.path.join(SOURCE, "logic", "firmware", "image_a.bin")
 
 
 def time_lmx_update(bus, program):
-    """Seconds from start to the line after the transfer, and to the end."""
+    """Seconds from start to the line after the transfer, and to the end;
+    with logind (mocked) to take its lock from, as on a desktop."""
     printer = bus.add_printer(model=MODEL, version=VERSION, restart_delay=0)
+    system_bus = logind_mock.SystemBus()
+    system_bus.start_logind()
     start = time.perf_counter()
     process = subprocess.Popen([program, "update"], stdout=subprocess.PIPE, text=True,
-                               env=bus.program_environment(LC_ALL="C.UTF-8"))
+                               env=bus.program_environment(LC_ALL="C.UTF-8",
+                                                           DBUS_SYSTEM_BUS_ADDRESS=system_bus.address))
     sent = None
     for line in process.stdout:
         if sent is None and line.startswith("The new firmware has been sent."):
             sent = time.perf_counter() - start
     process.wait()
     total = time.perf_counter() - start
+    system_bus.close()
     if process.returncode != 0 or sent is None:
         sys.exit("lmx-update update failed (exit %d)" % process.returncode)
     return sent, total, bytes(printer.received)
@@ -72,7 +78,7 @@ def main():
     bus.clear()
     if cli_bytes != writer_bytes:
         sys.exit("the two programs sent different bytes")
-    in_bytes = 3 * (5 + 4) + 5 * 5
+    in_bytes = 2 * (5 + 4) + 5 * 5
     print("bytes sent: %d out, %d in" % (len(cli_bytes), in_bytes))
     print("lmx-update update, start to image sent: %.1f ms (to exit: %.1f ms)" % (sent * 1e3, total * 1e3))
     print("minimal libusb writer, start to exit:    %.1f ms" % (writer * 1e3))

@@ -1,5 +1,5 @@
 /* The yardstick of lmx-update's figure in docs/performance.md: the packets
- * of a check followed by an update (three information requests, the begin
+ * of a check followed by an update (two information requests, the begin
  * packet, the four data packets), each followed by a read of its reply, with
  * nothing else around them: one libusb context, one open, synchronous bulk
  * transfers. Usage: libusb_minimal_writer IMAGE MODEL VERSION (hex). */
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         r = handle ? libusb_claim_interface(handle, 0) : LIBUSB_ERROR_NO_DEVICE;
     }
     static const unsigned char info[2] = {0x1B, 0x49}, begin[2] = {0x90, 0x69}, data[2] = {0x90, 0x62};
-    for (int i = 0; r == 0 && i < 3; ++i) r = exchange(handle, info, 0, NULL, 2);
+    for (int i = 0; r == 0 && i < 2; ++i) r = exchange(handle, info, 0, NULL, 2);
     const unsigned char announce[12] = {model >> 8, model & 0xFF, version >> 8, version & 0xFF, 0, 0, 0, 0,
                                         0, 3, 0, 0};
     if (r == 0) r = exchange(handle, begin, 12, announce, 1);

@@ -24,20 +24,20 @@ FailureReport DescribeFailure(const CLibusbSession& session, const std::string& 
     if (!record.HasFailure())
         return {kExitFailed,
                 Format(Tr("lmx-update: %s: the printer's reply was malformed (no USB error)"), whatFailed.c_str()),
-                advice};
+                "", advice};
     const LinkFailure& failure = record.Last();
     const std::string cause = Cause(session, failure);
     if (failure.error == LIBUSB_ERROR_ACCESS)
-        return {kExitPermissionDenied, Format(Tr("lmx-update: permission denied: %s"), cause.c_str()),
+        return {kExitPermissionDenied, Format(Tr("lmx-update: permission denied: %s"), cause.c_str()), cause,
                 PermissionAdvice()};
     if (PrinterWasMissing(failure))
-        return {kExitNoPrinter, Format(Tr("lmx-update: no printer found: %s"), cause.c_str()),
+        return {kExitNoPrinter, Format(Tr("lmx-update: no printer found: %s"), cause.c_str()), cause,
                 Tr(kTextNoPrinterAdvice)};
     if (failure.error == LIBUSB_ERROR_INTERRUPTED)
         return {kExitFailed,
                 Format(Tr("lmx-update: %s, aborted by a second Ctrl-C: %s"), whatFailed.c_str(), cause.c_str()),
-                advice};
-    return {kExitFailed, Format(Tr("lmx-update: %s: %s"), whatFailed.c_str(), cause.c_str()), advice};
+                cause, advice};
+    return {kExitFailed, Format(Tr("lmx-update: %s: %s"), whatFailed.c_str(), cause.c_str()), cause, advice};
 }
 
 ExitCode ReportFailure(const Console& console, const FailureReport& report) {

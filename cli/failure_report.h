@@ -11,6 +11,7 @@
 struct FailureReport {
     ExitCode code = kExitFailed;
     std::string line;    // "lmx-update: <what>: <step>: LIBUSB_ERROR_..."
+    std::string cause;   // "<step>: LIBUSB_ERROR_...", in English; empty without a USB error
     std::string advice;  // what the user can do, one or more lines
 };
 

@@ -4,6 +4,7 @@
 #include "failure_report.h"
 #include "interrupt_guard.h"
 #include "logic/firmware_transfer.h"
+#include "printer_selection.h"
 #include "printer_survey.h"
 #include "progress_display.h"
 #include "translation.h"
@@ -25,35 +26,75 @@ int TransferWithProgress(CLibusbSession& session, const Console& console) {
     return result;
 }
 
-}  // namespace
-
-ExitCode RunCheck(CLibusbSession& session, const Console& console) {
-    PrinterSurvey survey;
-    const ExitCode found = SurveyPrinter(session, console, survey);
-    if (found != kExitOk) return found;
-    if (survey.updateNeeded) {
-        Say(console, Tr("Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n"));
-        return kExitUpdateNeeded;
-    }
-    Say(console, Tr("Update needed: no. The printer's firmware is up to date.\n"));
+// The printer chosen, and a record for it; kExitOk or why none is.
+ExitCode ChooseWithRecord(CLibusbSession& session, const CommandLine& line, const Console& console,
+                          CommandOutcome& outcome) {
+    PrinterPlace place;
+    const ExitCode chosen = ChoosePrinter(session, line, console, place, outcome);
+    if (chosen != kExitOk) return chosen;
+    outcome.printers.push_back(PrinterRecord{});
+    outcome.printers.back().place = place;
     return kExitOk;
 }
 
-ExitCode RunUpdate(CLibusbSession& session, const Console& console) {
-    PrinterSurvey survey;
-    const ExitCode found = SurveyPrinter(session, console, survey);
-    if (found != kExitOk) return found;
-    if (!survey.updateNeeded) {
+}  // namespace
+
+CommandOutcome RunCheck(CLibusbSession& session, const CommandLine& line, const Console& console) {
+    CommandOutcome outcome;
+    if (ChooseWithRecord(session, line, console, outcome) != kExitOk) return outcome;
+    PrinterRecord& record = outcome.printers.back();
+    if (SurveyPrinter(session, console, record) != kExitOk) {
+        outcome.code = record.code;
+        return outcome;
+    }
+    ShowSurvey(console, record.survey);
+    if (record.survey.updateNeeded && line.ChoosesOne()) {
+        // With others attached, a plain update would be refused.
+        std::fprintf(console.out,
+                     Tr("Update needed: yes. Run 'lmx-update update --device %s' to bring the firmware up to date.\n"),
+                     record.place.portPath.c_str());
+        outcome.code = record.code = kExitUpdateNeeded;
+    } else if (record.survey.updateNeeded) {
+        Say(console, Tr("Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n"));
+        outcome.code = record.code = kExitUpdateNeeded;
+    } else {
+        Say(console, Tr("Update needed: no. The printer's firmware is up to date.\n"));
+    }
+    return outcome;
+}
+
+void UpdateChosenPrinter(CLibusbSession& session, const Console& console, CFlashHold& hold, PrinterRecord& record) {
+    if (SurveyPrinter(session, console, record) != kExitOk) return;
+    ShowSurvey(console, record.survey);
+    if (!record.survey.updateNeeded) {
         Say(console, Tr("Update needed: no. The printer's firmware is up to date; nothing to do.\n"));
-        return kExitOk;
+        return;
     }
     Say(console, Tr("Update needed: yes.\n"));
     Say(console, Tr(kTextUpdating));
     session.Failures().Clear();
-    if (TransferWithProgress(session, console) != 1)
-        return ReportFailure(console, DescribeFailure(session, Tr("the update failed"), Tr(kTextFailedAdvice)));
+    hold.Engage();
+    if (TransferWithProgress(session, console) != 1) {
+        hold.Release();
+        RecordFailure(console, record, DescribeFailure(session, Tr("the update failed"), Tr(kTextFailedAdvice)));
+        return;
+    }
     Say(console, Tr(kTextWaitingForRestart));
+    // Followed by its port path when one was chosen: another printer on the
+    // bus does not keep this wait going.
     WaitUntilPrinterLeaves(session);
+    hold.Release();
     Say(console, Tr(kTextCompleted));
-    return kExitOk;
+    record.result = PrinterResult::kUpdated;
+    record.code = kExitOk;
+}
+
+CommandOutcome RunUpdate(CLibusbSession& session, const CommandLine& line, const Console& console,
+                         CFlashHold& hold) {
+    CommandOutcome outcome;
+    if (ChooseWithRecord(session, line, console, outcome) != kExitOk) return outcome;
+    PrinterRecord& record = outcome.printers.back();
+    UpdateChosenPrinter(session, console, hold, record);
+    outcome.code = record.code;
+    return outcome;
 }

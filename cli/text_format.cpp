@@ -20,3 +20,21 @@ std::string Format(const char* format, ...) {
     va_end(again);
     return text;
 }
+
+std::size_t DisplayWidth(const std::string& text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        // Three-byte sequences from U+1100 on (lead byte 0xE1 and up) hold
+        // the kana, the kanji and the full-width forms.
+        width += length >= 3 && lead >= 0xE1 ? 2 : 1;
+        at += length;
+    }
+    return width;
+}
+
+std::string PadToWidth(const std::string& text, std::size_t width) {
+    const std::size_t used = DisplayWidth(text);
+    return used >= width ? text : text + std::string(width - used, ' ');
+}

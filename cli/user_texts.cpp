@@ -22,11 +22,25 @@ const char kTextFailedAdvice[] = N_(
     "Check the printer's power and the USB cable, connect the printer again and run lmx-update update again.\n"
     "If the printer does not start when you press its power button, contact the repair desk.\n");
 
+const char kTextQueryFailed[] = N_("could not read the printer's model and firmware version");
+
 const char kTextNoPrinterAdvice[] = N_(
     "Connect the printer (LMX-A20 or LMX-B20) to this computer with a USB cable and switch it on.\n");
 
 const char kTextSeveralPrintersAdvice[] = N_(
     "Connect only one printer: updating while two or more are attached may not update correctly.\n");
+
+const char kTextChoosePrinterAdvice[] = N_(
+    "Or choose one: 'lmx-update list' shows them, --device PATH or --serial SERIAL picks one,\n"
+    "and 'lmx-update update --all' updates them one after another.\n");
+
+const char kTextListPrintersAdvice[] = N_(
+    "'lmx-update list' shows the attached printers with their USB port paths and serial numbers.\n");
+
+const char kTextChooseByPortAdvice[] = N_(
+    "Choose the printer by its USB port path instead: --device PATH, as 'lmx-update list' shows it.\n");
+
+const char kTextHoldReason[] = N_("Updating the printer's firmware.");
 
 const char kUdevRule[] = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"4c5a\", ATTR{idProduct}==\"0e17\", TAG+=\"uaccess\"";
 

@@ -13,10 +13,21 @@ extern const char kTextWaitingForRestart[];
 extern const char kTextCompleted[];
 // After a failed update (the dialog's failure message box).
 extern const char kTextFailedAdvice[];
+// What failed when the printer's model and version could not be read.
+extern const char kTextQueryFailed[];
 // With no printer found (the dialog's no-printer text).
 extern const char kTextNoPrinterAdvice[];
 // With more than one printer attached.
 extern const char kTextSeveralPrintersAdvice[];
+// After it: how to choose one of them, or take them all.
+extern const char kTextChoosePrinterAdvice[];
+// When --device or --serial names no attached printer.
+extern const char kTextListPrintersAdvice[];
+// When two printers carry the serial number asked for.
+extern const char kTextChooseByPortAdvice[];
+// What logind shows as the reason sleep and shutdown are held off (the
+// dialog's reason for holding a shutdown).
+extern const char kTextHoldReason[];
 // The udev rule of cli/70-lmx-printer.rules, as one line.
 extern const char kUdevRule[];
 

@@ -14,6 +14,9 @@ struct LibusbPlatform {
     decltype(&::libusb_get_active_config_descriptor) get_active_config_descriptor = nullptr;
     decltype(&::libusb_free_config_descriptor) free_config_descriptor = nullptr;
     decltype(&::libusb_get_device) get_device = nullptr;
+    decltype(&::libusb_get_bus_number) get_bus_number = nullptr;
+    decltype(&::libusb_get_port_numbers) get_port_numbers = nullptr;
+    decltype(&::libusb_get_string_descriptor_ascii) get_string_descriptor_ascii = nullptr;
     decltype(&::libusb_open) open = nullptr;
     decltype(&::libusb_close) close = nullptr;
     decltype(&::libusb_set_auto_detach_kernel_driver) set_auto_detach_kernel_driver = nullptr;

@@ -1,11 +1,59 @@
 #include "libusb_printer_discovery.h"
 
+#include <algorithm>
+
 namespace {
+
+// USB allows at most seven tiers of hubs below the root.
+constexpr int kMostPortNumbers = 7;
+constexpr int kLongestSerial = 255;
+
+bool IsPrinter(const LibusbPlatform& usb, libusb_device* device, libusb_device_descriptor& descriptor) {
+    if (usb.get_device_descriptor(device, &descriptor) != 0) return false;
+    return descriptor.idVendor == kPrinterVendorId && descriptor.idProduct == kPrinterProductId;
+}
 
 bool IsPrinter(const LibusbPlatform& usb, libusb_device* device) {
     libusb_device_descriptor descriptor{};
-    if (usb.get_device_descriptor(device, &descriptor) != 0) return false;
-    return descriptor.idVendor == kPrinterVendorId && descriptor.idProduct == kPrinterProductId;
+    return IsPrinter(usb, device, descriptor);
+}
+
+// "1-2.3", as the kernel names the device in sysfs.
+std::string PortPath(const LibusbPlatform& usb, libusb_device* device) {
+    std::uint8_t ports[kMostPortNumbers];
+    const int depth = usb.get_port_numbers(device, ports, kMostPortNumbers);
+    std::string path = std::to_string(usb.get_bus_number(device));
+    for (int i = 0; i < depth; ++i) path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    return path;
+}
+
+bool IsChosenPrinter(const CLibusbSession& session, libusb_device* device) {
+    if (!IsPrinter(session.Platform(), device)) return false;
+    return session.ChosenPort().empty() || PortPath(session.Platform(), device) == session.ChosenPort();
+}
+
+// The numbers of a port path, for ordering: 1-2.10 after 1-2.9.
+std::vector<int> PortNumbers(const std::string& portPath) {
+    std::vector<int> numbers{0};
+    for (const char c : portPath) {
+        if (c >= '0' && c <= '9')
+            numbers.back() = numbers.back() * 10 + (c - '0');
+        else
+            numbers.push_back(0);
+    }
+    return numbers;
+}
+
+// The serial number needs the device opened: it is a string descriptor,
+// read from the printer by a control transfer. Claiming is not needed.
+std::string ReadSerial(const LibusbPlatform& usb, libusb_device* device, const libusb_device_descriptor& descriptor) {
+    if (descriptor.iSerialNumber == 0) return "";
+    libusb_device_handle* handle = nullptr;
+    if (usb.open(device, &handle) != 0) return "";
+    unsigned char text[kLongestSerial + 1] = {};
+    const int length = usb.get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text, kLongestSerial);
+    usb.close(handle);
+    return length > 0 ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)) : "";
 }
 
 // The device list of the moment, released however the caller leaves.
@@ -44,8 +92,25 @@ int CountPrinters(const CLibusbSession& session) {
     DeviceList list(session);
     if (list.Count() < 0) return list.Count();
     int printers = 0;
-    for (int i = 0; i < list.Count(); ++i) printers += IsPrinter(session.Platform(), list.At(i));
+    for (int i = 0; i < list.Count(); ++i) printers += IsChosenPrinter(session, list.At(i));
     return printers;
+}
+
+int ListPrinters(const CLibusbSession& session, std::vector<PrinterPlace>& printers) {
+    const LibusbPlatform& usb = session.Platform();
+    DeviceList list(session);
+    if (list.Count() < 0) return list.Count();
+    printers.clear();
+    for (int i = 0; i < list.Count(); ++i) {
+        libusb_device_descriptor descriptor{};
+        if (!IsPrinter(usb, list.At(i), descriptor)) continue;
+        printers.push_back({PortPath(usb, list.At(i)), ReadSerial(usb, list.At(i), descriptor)});
+    }
+    // The bus lists devices in no order a person would expect.
+    std::sort(printers.begin(), printers.end(), [](const PrinterPlace& a, const PrinterPlace& b) {
+        return PortNumbers(a.portPath) < PortNumbers(b.portPath);
+    });
+    return 0;
 }
 
 int OpenFirstPrinter(CLibusbSession& session, libusb_device_handle*& handle) {
@@ -55,7 +120,7 @@ int OpenFirstPrinter(CLibusbSession& session, libusb_device_handle*& handle) {
         return list.Count();
     }
     for (int i = 0; i < list.Count(); ++i) {
-        if (!IsPrinter(session.Platform(), list.At(i))) continue;
+        if (!IsChosenPrinter(session, list.At(i))) continue;
         // Only the first printer is tried, as on Windows: a second one is
         // never a fallback for a first that does not open.
         const int opened = session.Platform().open(list.At(i), &handle);

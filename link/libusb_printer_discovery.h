@@ -1,6 +1,9 @@
 #pragma once
-// Which USB devices are our printers, and where a printer's bulk pipes are.
+// Which USB devices are our printers, where they sit on the bus, and where a
+// printer's bulk pipes are.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "libusb_session.h"
 
@@ -14,12 +17,27 @@ struct PrinterEndpoints {
     bool Complete() const { return bulkIn != 0 && bulkOut != 0; }
 };
 
-// How many printers the bus shows now, or a negative libusb_error.
+// One printer on the bus: its USB port path as Linux names it ("1-2.3": bus
+// 1, port 2 of the root hub, port 3 of the hub there), which stays the same
+// when the printer restarts, and its serial number ("" when it has none or
+// could not be opened to read it).
+struct PrinterPlace {
+    std::string portPath;
+    std::string serial;
+};
+
+// How many printers the bus shows now, or a negative libusb_error. With a
+// printer chosen in the session, only those at its port path count.
 int CountPrinters(const CLibusbSession& session);
 
-// Opens the first printer in the bus's order into `handle`. Returns 0, or
-// the libusb_error of the step that failed, recorded in the session with
-// its step (LIBUSB_ERROR_NO_DEVICE when there is no printer).
+// Every printer on the bus now, in the order of their port paths, each
+// opened briefly for its serial number. Returns 0 or the libusb_error of listing.
+int ListPrinters(const CLibusbSession& session, std::vector<PrinterPlace>& printers);
+
+// Opens the first printer in the bus's order, or the one chosen in the
+// session, into `handle`. Returns 0, or the libusb_error of the step that
+// failed, recorded in the session with its step (LIBUSB_ERROR_NO_DEVICE
+// when there is no such printer).
 int OpenFirstPrinter(CLibusbSession& session, libusb_device_handle*& handle);
 
 // The bulk endpoints of alternate setting 0 of the printer's interface; of

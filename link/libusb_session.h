@@ -1,8 +1,10 @@
 #pragma once
 // What the libusb links of one program share: one library context, the
-// record of their last failure, and the question whether the user wants a
-// transfer that is still waiting given up.
+// record of their last failure, the question whether the user wants a
+// transfer that is still waiting given up, and which printer the links are
+// to open when several are attached.
 #include <functional>
+#include <string>
 
 #include "libusb_platform.h"
 #include "link_failure.h"
@@ -28,12 +30,19 @@ public:
     void SetAbortCheck(AbortCheck check) { m_abortCheck = std::move(check); }
     bool AbortRequested() const { return m_abortCheck && m_abortCheck(); }
 
+    // The USB port path ("1-2.3") of the printer every link opens from now
+    // on; empty: the first printer on the bus. The update logic opens its
+    // own links, so this is how a front end's choice reaches them.
+    void ChoosePrinter(std::string portPath) { m_chosenPort = std::move(portPath); }
+    const std::string& ChosenPort() const { return m_chosenPort; }
+
 private:
     LibusbPlatform m_platform;
     libusb_context* m_context = nullptr;
     int m_startError = 0;
     LinkFailureRecord m_failures;
     AbortCheck m_abortCheck;
+    std::string m_chosenPort;
 };
 
 // The program's own session on the system's libusb, started on first use.

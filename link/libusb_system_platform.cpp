@@ -12,6 +12,9 @@ LibusbPlatform BindLibusb() {
     p.get_active_config_descriptor = ::libusb_get_active_config_descriptor;
     p.free_config_descriptor = ::libusb_free_config_descriptor;
     p.get_device = ::libusb_get_device;
+    p.get_bus_number = ::libusb_get_bus_number;
+    p.get_port_numbers = ::libusb_get_port_numbers;
+    p.get_string_descriptor_ascii = ::libusb_get_string_descriptor_ascii;
     p.open = ::libusb_open;
     p.close = ::libusb_close;
     p.set_auto_detach_kernel_driver = ::libusb_set_auto_detach_kernel_driver;

@@ -23,6 +23,10 @@ receives and can misbehave:
               restart_delay seconds later
   driver      a kernel driver bound to interface 0 at the start
   endpoints   the interface's endpoints as (address, transfer type) pairs
+  port        its USB port path as Linux names it ("1-2.3": bus 1, port 2 of
+              the root hub, port 3 of the hub there); the bus adds the hubs
+  serial      its serial number, a string descriptor read by a control
+              transfer (None: the device descriptor names none)
 """
 import errno
 import os
@@ -44,6 +48,7 @@ FIRMWARE_SIZE = 0x30000
 BULK, INTERRUPT = 2, 3
 
 # linux/usbdevice_fs.h on x86-64.
+URB_TYPE_CONTROL = 2
 SUBMITURB = 0x8038550A
 DISCARDURB = 0x550B
 REAPURB = 0x4008550C
@@ -62,13 +67,72 @@ URB_SIZE = 56
 CAPABILITIES = 0x1D
 
 
-def descriptors(vendor, product, endpoints):
-    device = struct.pack("<BBHBBBBHHHBBBB", 18, 1, 0x0200, 0, 0, 0, 64, vendor, product, 0x0100, 0, 0, 0, 1)
+SERIAL_INDEX = 3
+ENGLISH = 0x0409
+GET_DESCRIPTOR, STRING_DESCRIPTOR = 6, 3
+HUB_CLASS = 9
+
+
+def descriptors(vendor, product, endpoints, serial_index=0):
+    device = struct.pack("<BBHBBBBHHHBBBB", 18, 1, 0x0200, 0, 0, 0, 64, vendor, product, 0x0100, 0, 0,
+                         serial_index, 1)
     ends = b"".join(struct.pack("<BBBBHB", 7, 5, address, kind, 512, 0) for address, kind in endpoints)
     interface = struct.pack("<BBBBBBBBB", 9, 4, 0, 0, len(endpoints), 0xFF, 0, 0, 0)
     total = 9 + len(interface) + len(ends)
     config = struct.pack("<BBHBBBBB", 9, 2, total, 1, 1, 0, 0x80, 50)
     return device + config + interface + ends
+
+
+def hub_descriptors():
+    device = struct.pack("<BBHBBBBHHHBBBB", 18, 1, 0x0200, HUB_CLASS, 0, 1, 64, 0x1D6B, 0x0002, 0x0100, 0, 0, 0, 1)
+    interface = struct.pack("<BBBBBBBBB", 9, 4, 0, 0, 1, HUB_CLASS, 0, 0, 0)
+    end = struct.pack("<BBBBHB", 7, 5, 0x81, INTERRUPT, 4, 12)
+    config = struct.pack("<BBHBBBBB", 9, 2, 9 + len(interface) + len(end), 1, 1, 0, 0xE0, 0)
+    return device + config + interface + end
+
+
+def port_chain(port):
+    """"1-2.3" -> ["1-2", "1-2.3"]: the port paths from the root hub down."""
+    bus, _, ports = port.partition("-")
+    numbers = ports.split(".")
+    return ["%s-%s" % (bus, ".".join(numbers[:depth])) for depth in range(1, len(numbers) + 1)]
+
+
+def sysfs_path(port):
+    bus = port.partition("-")[0]
+    return "/devices/pci0000:00/0000:00:14.0/usb%s/%s" % (bus, "/".join(port_chain(port)))
+
+
+def device_description(devpath, devnum, vendor, product, hexes, bus=1):
+    return "\n".join([
+        "P: %s" % devpath,
+        "N: bus/usb/%03d/%03d" % (bus, devnum),
+        "E: DEVNAME=/dev/bus/usb/%03d/%03d" % (bus, devnum),
+        "E: DEVTYPE=usb_device",
+        "E: DRIVER=usb",
+        "E: PRODUCT=%x/%x/100" % (vendor, product),
+        "E: BUSNUM=%03d" % bus,
+        "E: DEVNUM=%03d" % devnum,
+        "E: SUBSYSTEM=usb",
+        "A: bConfigurationValue=1\\n",
+        "A: busnum=%d\\n" % bus,
+        "A: devnum=%d\\n" % devnum,
+        "A: idVendor=%04x\\n" % vendor,
+        "A: idProduct=%04x\\n" % product,
+        "A: speed=480\\n",
+        "H: descriptors=%s" % hexes,
+        "",
+    ])
+
+
+def string_descriptor(index, serial):
+    """A GET_DESCRIPTOR answer: the language list, or the serial number."""
+    if index == 0:
+        return struct.pack("<BBH", 4, STRING_DESCRIPTOR, ENGLISH)
+    if index == SERIAL_INDEX and serial is not None:
+        text = serial.encode("utf-16-le")
+        return bytes([2 + len(text), STRING_DESCRIPTOR]) + text
+    return None
 
 
 class Urb:
@@ -94,9 +158,11 @@ class Printer:
 
     def __init__(self, bus, number, model=MODEL_A, version=0x2400, extra=b"", reply="normal", hang_after=None,
                  unplug_after=None, leaves_after_update=True, restart_delay=0.05, driver=None, vendor=VENDOR, product=PRODUCT,
-                 endpoints=((0x01, BULK), (0x81, BULK))):
+                 endpoints=((0x01, BULK), (0x81, BULK)), port=None, serial=None):
         self.bus = bus
         self.number = number
+        self.port = port or "1-%d" % number
+        self.serial = serial
         self.model, self.version, self.extra, self.reply = model, version, extra, reply
         self.hang_after, self.unplug_after = hang_after, unplug_after
         self.leaves_after_update, self.restart_delay = leaves_after_update, restart_delay
@@ -129,30 +195,12 @@ class Printer:
 
     @property
     def devpath(self):
-        return "/devices/pci0000:00/0000:00:14.0/usb1/1-%d" % self.number
+        return sysfs_path(self.port)
 
     def description(self):
-        devnum = self.number + 1
-        hexes = descriptors(self.vendor, self.product, self.endpoints).hex()
-        return "\n".join([
-            "P: %s" % self.devpath,
-            "N: bus/usb/001/%03d" % devnum,
-            "E: DEVNAME=%s" % self.devnode,
-            "E: DEVTYPE=usb_device",
-            "E: DRIVER=usb",
-            "E: PRODUCT=%x/%x/100" % (self.vendor, self.product),
-            "E: BUSNUM=001",
-            "E: DEVNUM=%03d" % devnum,
-            "E: SUBSYSTEM=usb",
-            "A: bConfigurationValue=1\\n",
-            "A: busnum=1\\n",
-            "A: devnum=%d\\n" % devnum,
-            "A: idVendor=%04x\\n" % self.vendor,
-            "A: idProduct=%04x\\n" % self.product,
-            "A: speed=480\\n",
-            "H: descriptors=%s" % hexes,
-            "",
-        ])
+        serial_index = SERIAL_INDEX if self.serial is not None else 0
+        hexes = descriptors(self.vendor, self.product, self.endpoints, serial_index).hex()
+        return device_description(self.devpath, self.number + 1, self.vendor, self.product, hexes)
 
     # --- protocol ---------------------------------------------------------
 
@@ -269,7 +317,9 @@ class Printer:
         length = struct.unpack_from("<i", raw, 24)[0]
         buffer = data.resolve(16, length) if length > 0 else None
         urb = Urb(data, buffer, endpoint, length)
-        if endpoint & 0x80:
+        if raw[0] == URB_TYPE_CONTROL:
+            self._control(urb)
+        elif endpoint & 0x80:
             self._in_urbs.append(urb)
         else:
             self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
@@ -277,6 +327,23 @@ class Printer:
             self._done.append(urb)
         self._deliver()
         return 0
+
+    def _control(self, urb):
+        """Endpoint 0: the string descriptors; anything else stalls. The
+        URB's buffer starts with the 8-byte setup packet, the answer goes
+        behind it and its count leaves the setup out."""
+        setup = bytes(urb.buffer.retrieve()[:8])
+        request_type, request, value, _, length = struct.unpack("<BBHHH", setup)
+        answer = None
+        if request_type == 0x80 and request == GET_DESCRIPTOR and value >> 8 == STRING_DESCRIPTOR:
+            answer = string_descriptor(value & 0xFF, self.serial)
+        if answer is None:
+            urb.finish(-errno.EPIPE)
+        else:
+            answer = answer[:length]
+            urb.buffer.update(8, answer)
+            urb.finish(0, count=len(answer))
+        self._done.append(urb)
 
     def _deliver(self):
         while self._in_urbs and self._replies:
@@ -346,6 +413,7 @@ class Bus:
     def __init__(self):
         self.testbed = UMockdev.Testbed.new()
         self.printers = []
+        self.hubs = {}  # port path -> sysfs path
         self.departures = []
         self._numbers = 0
 
@@ -357,12 +425,31 @@ class Bus:
         self.plug(printer)
         return printer
 
+    def add_hubs(self, port):
+        """The hubs a device at `port` hangs from, below the root hub:
+        libusb finds a device's port numbers through its parents."""
+        for hub in port_chain(port)[:-1]:
+            if hub in self.hubs:
+                continue
+            if any(printer.port == hub and printer.syspath for printer in self.printers):
+                raise RuntimeError("a printer is at %s, where the hub for %s would go" % (hub, port))
+            self._numbers += 1
+            devpath = sysfs_path(hub)
+            if not self.testbed.add_from_string(device_description(devpath, self._numbers + 1, 0x1D6B, 0x0002,
+                                                                   hub_descriptors().hex())):
+                raise RuntimeError("the testbed refused the hub " + devpath)
+            self.hubs[hub] = "/sys" + devpath
+
     def clear(self):
         """Every device leaves; the bus is as new."""
         self.wait_departures()
         for printer in self.printers:
             self.unplug(printer)
+        for hub in sorted(self.hubs, key=len, reverse=True):
+            self.testbed.uevent(self.hubs[hub], "remove")
+            self.testbed.remove_device(self.hubs[hub])
         self.printers = []
+        self.hubs = {}
         self.departures = []
 
     def add_device(self, vendor, product, **fields):
@@ -371,6 +458,7 @@ class Bus:
         return self.add_printer(vendor=vendor, product=product, **fields)
 
     def plug(self, printer):
+        self.add_hubs(printer.port)
         self.testbed.attach_ioctl(printer.devnode, printer.handler)
         if not self.testbed.add_from_string(printer.description()):
             raise RuntimeError("the testbed refused " + printer.devpath)

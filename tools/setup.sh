@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-ipafont-gothic locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   pkg-config libusb-1.0-0-dev umockdev python3-gi gir1.2-umockdev-1.0 gettext
+  # lmx-update's hold on sleep (sd-bus), and the mocked logind of its tests
+  libsystemd-dev dbus python3-dbusmock
   # signing a release
   openssl osslsigncode
   # lmx-update's Debian package, manual page and completion (tools/package-deb.sh, tests/package)

@@ -12,6 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "sim"))
 
+import logind_mock  # noqa: E402
 import usb_printer  # noqa: E402
 from usb_printer import CMD_BEGIN, CMD_DATA, CMD_INFO, MODEL_A, MODEL_B  # noqa: E402,F401
 
@@ -62,6 +63,7 @@ class Run:
 
 
 _BUS = None
+_SYSTEM_BUS = None
 
 
 def emulated_bus():
@@ -73,32 +75,46 @@ def emulated_bus():
     return _BUS
 
 
+def system_bus():
+    """The process's one system bus, with logind mocked on it and its call
+    log emptied: no test takes a lock from the machine's own logind."""
+    global _SYSTEM_BUS
+    if _SYSTEM_BUS is None:
+        _SYSTEM_BUS = logind_mock.SystemBus()
+        unittest.addModuleCleanup(_SYSTEM_BUS.close)
+    _SYSTEM_BUS.start_logind()
+    _SYSTEM_BUS.forget_calls()
+    return _SYSTEM_BUS
+
+
 class CliCase(unittest.TestCase):
     def setUp(self):
         self.bus = emulated_bus()
+        self.system_bus = system_bus()
 
     def tearDown(self):
         self.bus.clear()
 
-    def environment(self, language="C.UTF-8"):
+    def environment(self, language="C.UTF-8", **extra):
         """English unless a test asks for another language, whatever the
         locale of the machine running the tests."""
-        env = self.bus.program_environment(LC_ALL=language)
+        env = self.bus.program_environment(LC_ALL=language, DBUS_SYSTEM_BUS_ADDRESS=self.system_bus.address)
+        env.update(extra)
         env.pop("LANGUAGE", None)
         return env
 
-    def run_program(self, *args, limit=RUN_LIMIT, language="C.UTF-8", preexec_fn=None):
+    def run_program(self, *args, limit=RUN_LIMIT, language="C.UTF-8", preexec_fn=None, **extra):
         result = subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=limit,
-                                env=self.environment(language), preexec_fn=preexec_fn)
+                                env=self.environment(language, **extra), preexec_fn=preexec_fn)
         return Run(result.returncode, result.stdout, result.stderr)
 
-    def start_program(self, *args):
+    def start_program(self, *args, **extra):
         """A run to interact with; its stderr goes to a file that can be
         read while it runs (errors_so_far)."""
         errors = tempfile.TemporaryFile(mode="w+")
         self.addCleanup(errors.close)
         process = subprocess.Popen([PROGRAM, *args], stdout=subprocess.PIPE, stderr=errors, text=True,
-                                   env=self.environment())
+                                   env=self.environment(**extra))
         process.errors = errors
         return process
 

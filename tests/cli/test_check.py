@@ -30,9 +30,9 @@ class PolicyTable(CliCase):
                 verdict = NEEDED if code == EXIT_UPDATE_NEEDED else CURRENT
                 self.assertEqual(run.out, "Printer: %s\nFirmware version: 0x%04X\n%s" % (name, version, verdict))
                 self.assertEqual(run.err, "")
-                # A check only asks: the information request, once to show
-                # model and version and once for the verdict.
-                self.assertEqual(bytes(printer.received), INFO_REQUEST * 2)
+                # A check only asks, and once: model, version and verdict
+                # come from one information exchange.
+                self.assertEqual(bytes(printer.received), INFO_REQUEST)
 
 
 # reply fault, extra payload bytes, exit code, text expected (stdout for a
@@ -74,7 +74,7 @@ class CommandLine(CliCase):
     def test_help_lists_every_exit_code(self):
         run = self.run_program("--help")
         self.assertEqual((run.code, run.err), (EXIT_OK, ""))
-        self.assertTrue(run.out.startswith("Usage: lmx-update COMMAND\n"))
+        self.assertTrue(run.out.startswith("Usage: lmx-update COMMAND [OPTIONS]\n"))
         for code in range(7):
             self.assertIn("\n  %d  " % code, run.out)
 

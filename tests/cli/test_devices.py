@@ -28,7 +28,7 @@ class Discovery(CliCase):
         printer = self.bus.add_printer(model=MODEL_A, version=0x2400)
         run = self.run_program("check")
         self.assertEqual(run.code, EXIT_UPDATE_NEEDED, run)
-        self.assertEqual(bytes(printer.received), INFO_REQUEST * 2)
+        self.assertEqual(bytes(printer.received), INFO_REQUEST)
         for decoy in decoys:
             self.assertEqual(decoy.events, [])
 
@@ -41,7 +41,9 @@ class Discovery(CliCase):
                 self.assertEqual(run.code, EXIT_SEVERAL_PRINTERS, run)
                 self.assertEqual(run.err, "lmx-update: 2 printers are attached; refusing to go on.\n"
                                  "Connect only one printer: updating while two or more are attached may not "
-                                 "update correctly.\n")
+                                 "update correctly.\n"
+                                 "Or choose one: 'lmx-update list' shows them, --device PATH or --serial SERIAL "
+                                 "picks one,\nand 'lmx-update update --all' updates them one after another.\n")
                 self.assertEqual(run.out, "")
         self.assertEqual((first.events, second.events), ([], []))
 
@@ -60,7 +62,7 @@ class Access(CliCase):
         run = self.run_program("check")
         self.assertEqual(run.code, EXIT_UPDATE_NEEDED, run)
         session = ["open", "detach usblp", "claim", "release", "attach usblp"]
-        self.assertEqual(printer.events, session * 2)
+        self.assertEqual(printer.events, session)
         self.assertEqual(printer.driver, "usblp")
 
     def test_device_node_the_user_may_not_open(self):

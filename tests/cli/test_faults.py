@@ -6,25 +6,24 @@ import unittest
 from cli_case import (EXIT_FAILED, EXIT_OK, INFO_REQUEST, MODEL_A, CliCase, packet_ends, update_packets)
 
 VERSION = 0x2400
-STREAM = INFO_REQUEST * 3 + update_packets(MODEL_A, VERSION)
+STREAM = INFO_REQUEST * 2 + update_packets(MODEL_A, VERSION)
 ENDS = packet_ends(STREAM)
 QUERY_FAILED = "could not read the printer's model and firmware version"
 INTERRUPT_WARNING = ("Warning: interrupting the update can leave the printer unable to start.\n"
                      "The update goes on. Press Ctrl-C again to abort it anyway.\n")
 
-# Packets since the printer was plugged in: 1 and 2 the check's information
-# requests, 3 the update's, 4 the begin packet, 5 to 8 the data packets.
+# Packets since the printer was plugged in: 1 the check's information
+# request, 2 the update's, 3 the begin packet, 4 to 7 the data packets.
 # The printer leaves right after packet N arrives, without answering it.
 # N, what failed, the last progress shown
 UNPLUG_CASES = [
     (1, QUERY_FAILED, None),
-    (2, QUERY_FAILED, None),
+    (2, "the update failed", "0%"),
     (3, "the update failed", "0%"),
     (4, "the update failed", "0%"),
-    (5, "the update failed", "0%"),
-    (6, "the update failed", "33%"),
-    (7, "the update failed", "66%"),
-    (8, "the update failed", "100%"),
+    (5, "the update failed", "33%"),
+    (6, "the update failed", "66%"),
+    (7, "the update failed", "100%"),
 ]
 
 
@@ -50,10 +49,10 @@ class SilentPrinter(CliCase):
     def start_hanging_update(self):
         """An update whose printer answers the check, the update's query,
         the begin packet and the first data packet, then nothing."""
-        printer = self.bus.add_printer(model=MODEL_A, version=VERSION, hang_after=5)
+        printer = self.bus.add_printer(model=MODEL_A, version=VERSION, hang_after=4)
         process = self.start_program("update")
         self.wait_until("the reply to the second data packet to be awaited",
-                        lambda: len(printer.packets) == 6 and printer.in_waiting.is_set())
+                        lambda: len(printer.packets) == 5 and printer.in_waiting.is_set())
         return printer, process
 
     def test_silent_then_unplugged(self):
@@ -63,7 +62,7 @@ class SilentPrinter(CliCase):
         self.assertFailureLine(run, EXIT_FAILED, "the update failed: reading the printer's reply: "
                                "LIBUSB_ERROR_NO_DEVICE")
         self.assertTrue(run.out.endswith("Progress: 33%\n"), run)
-        self.assertTrue(bytes(printer.received) == STREAM[:ENDS[5]])
+        self.assertTrue(bytes(printer.received) == STREAM[:ENDS[4]])
 
     def interrupt_once(self, process):
         self.interrupt(process)
@@ -91,7 +90,7 @@ class SilentPrinter(CliCase):
                                "reading the printer's reply: LIBUSB_ERROR_INTERRUPTED")
         self.assertNotIn("finished", run.out)
         # Nothing more after the packet whose reply was given up.
-        self.assertTrue(bytes(printer.received) == STREAM[:ENDS[5]])
+        self.assertTrue(bytes(printer.received) == STREAM[:ENDS[4]])
 
 
 if __name__ == "__main__":

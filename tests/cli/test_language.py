@@ -5,7 +5,7 @@ import re
 import subprocess
 import unittest
 
-from cli_case import EXIT_NO_PRINTER, EXIT_OK, EXIT_UPDATE_NEEDED, MODEL_A, SOURCE, CliCase
+from cli_case import EXIT_NO_PRINTER, EXIT_OK, EXIT_UPDATE_NEEDED, MODEL_A, MODEL_B, SOURCE, CliCase
 
 JAPANESE = "ja_JP.UTF-8"
 
@@ -48,6 +48,18 @@ class Japanese(CliCase):
         self.assertEqual((run.code, run.err), (EXIT_OK, ""), run)
         self.assertIn("進行状況: 100%\n", run.out)
         self.assertTrue(run.out.endswith(dialog_text("IDS_MSG_COMPLETED") + "\n"), run)
+
+    def test_list_aligned_by_the_width_a_terminal_gives_japanese(self):
+        self.bus.add_printer(model=MODEL_A, version=0x2400, serial="LMX0001", port="1-1")
+        self.bus.add_printer(model=MODEL_B, version=0x18D1, port="1-2.3")
+        run = self.run_program("list", language=JAPANESE)
+        self.assertEqual((run.code, run.err), (EXIT_OK, ""), run)
+        # Kana and kanji take two columns each: the values start under
+        # their headings.
+        self.assertEqual(run.out,
+                         "  USBポート  シリアル番号  機種     ファームウェア  アップデート\n"
+                         "  1-1        LMX0001       LMX-A20  0x2400          必要\n"
+                         "  1-2.3      -             LMX-B20  0x18D1          最新\n")
 
     def test_no_printer(self):
         run = self.run_program("update", language=JAPANESE)

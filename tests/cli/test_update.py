@@ -29,8 +29,8 @@ class WholeUpdate(CliCase):
                 self.assertEqual(run.err, "")
                 self.assertEqual(run.out, "Printer: %s\nFirmware version: 0x%04X\n" % (name, version) + UPDATING +
                                  "Progress: 0%\nProgress: 33%\nProgress: 66%\nProgress: 100%\n" + COMPLETED)
-                # The check asks twice, the update once more, then the image.
-                expected = INFO_REQUEST * 3 + update_packets(model, version)
+                # The decision asks once, the update once more, then the image.
+                expected = INFO_REQUEST * 2 + update_packets(model, version)
                 self.assertEqual(len(printer.received), len(expected))
                 self.assertTrue(bytes(printer.received) == expected, "the bytes sent differ from the update's")
                 # Left the bus only after the last reply, as a restart.
@@ -74,7 +74,7 @@ class NothingToUpdate(CliCase):
                 self.assertEqual((run.code, run.err), (EXIT_OK, ""), run)
                 self.assertEqual(run.out, "Printer: %s\nFirmware version: 0x%04X\n" % (shown, version) +
                                  "Update needed: no. The printer's firmware is up to date; nothing to do.\n")
-                self.assertEqual(bytes(printer.received), INFO_REQUEST * 2)
+                self.assertEqual(bytes(printer.received), INFO_REQUEST)
 
 
 if __name__ == "__main__":

@@ -41,7 +41,28 @@ int GetDeviceDescriptor(libusb_device* device, libusb_device_descriptor* descrip
     *descriptor = {};
     descriptor->idVendor = g_fake->devices[IndexOf(device)].vendor;
     descriptor->idProduct = g_fake->devices[IndexOf(device)].product;
+    descriptor->iSerialNumber = g_fake->devices[IndexOf(device)].serial.empty() ? 0 : 3;
     return 0;
+}
+
+std::uint8_t GetBusNumber(libusb_device* device) { return g_fake->devices[IndexOf(device)].bus; }
+
+int GetPortNumbers(libusb_device* device, std::uint8_t* numbers, int length) {
+    const std::vector<unsigned char>& ports = g_fake->devices[IndexOf(device)].ports;
+    if (static_cast<int>(ports.size()) > length) return LIBUSB_ERROR_OVERFLOW;
+    std::copy(ports.begin(), ports.end(), numbers);
+    return static_cast<int>(ports.size());
+}
+
+int GetSerial(libusb_device_handle* handle, std::uint8_t index, unsigned char* text, int length) {
+    const std::size_t device = reinterpret_cast<std::uintptr_t>(handle) - 100;
+    g_fake->calls.push_back("serial " + std::to_string(device));
+    const std::string& serial = g_fake->devices[device].serial;
+    if (index != 3 || serial.empty()) return LIBUSB_ERROR_PIPE;
+    const int count = std::min(static_cast<int>(serial.size()), length - 1);
+    std::memcpy(text, serial.data(), static_cast<std::size_t>(count));
+    text[count] = 0;
+    return count;
 }
 
 struct ConfigBlock {
@@ -229,6 +250,9 @@ LibusbPlatform FakeLibusb::Platform() {
     p.get_active_config_descriptor = GetActiveConfig;
     p.free_config_descriptor = FreeConfig;
     p.get_device = GetDevice;
+    p.get_bus_number = GetBusNumber;
+    p.get_port_numbers = GetPortNumbers;
+    p.get_string_descriptor_ascii = GetSerial;
     p.open = Open;
     p.close = Close;
     p.set_auto_detach_kernel_driver = AutoDetach;

@@ -22,6 +22,10 @@ struct FakeDevice {
     unsigned short product = 0x0E17;
     // The endpoints of interface 0, alternate setting 0.
     std::vector<FakeEndpoint> endpoints = PrinterLayout();
+    // Where it sits: bus 1, port 1 of the root hub unless a test says.
+    unsigned char bus = 1;
+    std::vector<unsigned char> ports = {1};
+    std::string serial;  // empty: the device descriptor names no serial number
 };
 
 // How one submitted transfer ends. Without a script, an OUT transfer takes

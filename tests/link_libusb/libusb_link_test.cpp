@@ -66,6 +66,51 @@ TEST_F(LibusbLinkTest, TakesTheFirstPrinterPastDevicesWithOtherIds) {
     EXPECT_THAT(fake.calls, ElementsAre("open 2", "auto-detach 1", "claim"));
 }
 
+FakeDevice PrinterAt(unsigned char bus, std::vector<unsigned char> ports, std::string serial = "") {
+    FakeDevice device;
+    device.bus = bus;
+    device.ports = std::move(ports);
+    device.serial = std::move(serial);
+    return device;
+}
+
+TEST_F(LibusbLinkTest, OpensThePrinterChosenByItsPortPathOnly) {
+    fake.devices = {PrinterAt(1, {1}), PrinterAt(1, {2, 3}), PrinterAt(1, {2, 4})};
+    Session().ChoosePrinter("1-2.3");
+    ASSERT_EQ(Link().Open(), 1);
+    EXPECT_THAT(fake.calls, ElementsAre("open 1", "auto-detach 1", "claim"));
+    EXPECT_EQ(CountPrinters(Session()), 1);
+    Session().ChoosePrinter("");
+    EXPECT_EQ(CountPrinters(Session()), 3);
+}
+
+TEST_F(LibusbLinkTest, AChosenPortWithoutAPrinterOpensNothing) {
+    FakeDevice hub = PrinterAt(1, {2});
+    hub.vendor = 0x1D6B;
+    fake.devices = {PrinterAt(1, {1}), hub, PrinterAt(1, {2, 1})};
+    Session().ChoosePrinter("1-2");  // the hub's port, not a printer's
+    EXPECT_EQ(Link().Open(), 0);
+    EXPECT_THAT(fake.calls, ElementsAre());
+    ASSERT_TRUE(Session().Failures().HasFailure());
+    EXPECT_EQ(Session().Failures().Last().step, LinkStep::kFinding);
+    EXPECT_EQ(CountPrinters(Session()), 0);
+}
+
+TEST_F(LibusbLinkTest, ListsPrintersInTheOrderOfTheirPortsWithTheirSerialNumbers) {
+    FakeDevice other = PrinterAt(1, {3}, "X");
+    other.vendor = 0x4C5B;
+    fake.devices = {PrinterAt(2, {1}), PrinterAt(1, {2, 10}, "B"), other, PrinterAt(1, {2, 9}, "A")};
+    std::vector<PrinterPlace> printers;
+    ASSERT_EQ(ListPrinters(Session(), printers), 0);
+    ASSERT_EQ(printers.size(), 3u);
+    EXPECT_EQ(printers[0].portPath + " " + printers[0].serial, "1-2.9 A");
+    EXPECT_EQ(printers[1].portPath + " " + printers[1].serial, "1-2.10 B");
+    EXPECT_EQ(printers[2].portPath + " " + printers[2].serial, "2-1 ");
+    // Only printers that name a serial number are opened, to read it, and
+    // closed again; nothing is claimed.
+    EXPECT_THAT(fake.calls, ElementsAre("open 1", "serial 1", "close", "open 3", "serial 3", "close"));
+}
+
 TEST_F(LibusbLinkTest, UsesTheLaterOfTwoBulkEndpointsAndPassesOverOthers) {
     fake.devices[0].endpoints = {FakeEndpoint{0x81, LIBUSB_TRANSFER_TYPE_BULK},
                                  FakeEndpoint{0x02, LIBUSB_TRANSFER_TYPE_BULK},

@@ -1,0 +1,9 @@
+#pragma once
+// What --json prints: one document a command, on standard output. Its
+// fields are described in the README.
+#include <string>
+
+#include "printer_record.h"
+
+// `command`: "list", "check" or "update".
+std::string JsonReport(const char* command, const CommandOutcome& outcome);
