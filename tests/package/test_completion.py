@@ -17,8 +17,8 @@ SCRIPT = os.path.join(SOURCE, "cli", "lmx-update.bash-completion")
 # with the function that `complete -p` names, as bash would on Tab.
 COMPLETE = r'''
 source "$1"; shift
-spec=$(complete -p lmx-update) || exit 3
-function=${spec#*-F }; function=${function%% *}
+registered=$(complete -p lmx-update) || exit 3
+function=${registered#*-F }; function=${function%% *}
 COMP_WORDS=(lmx-update "$@"); COMP_CWORD=$#
 COMP_LINE="lmx-update $*"; COMP_POINT=${#COMP_LINE}
 "$function" lmx-update "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
