@@ -23,7 +23,7 @@ const char kUsageText[] = N_(
     "  --all            update every attached printer that needs it, one after another,\n"
     "                   and end with a summary\n"
     "  --json           list, check, update: one JSON document on standard output (its fields:\n"
-    "                   see the README); every other message goes to standard error\n"
+    "                   see man lmx-update); every other message goes to standard error\n"
     "\n"
     "While the firmware is written, and until the printer has left the USB bus, sleep,\n"
     "shutdown and the lid switch are held off through systemd-logind.\n"
@@ -40,7 +40,9 @@ const char kUsageText[] = N_(
     "  6  the printer did not answer as expected, or the update failed\n"
     "  update --all and list end with the highest status of their printers.\n"
     "\n"
-    "Without root, the printer's USB device needs the udev rule of\n"
-    "cli/70-lmx-printer.rules in /etc/udev/rules.d/.\n");
+    "Without root, the printer's USB device needs the udev rule 70-lmx-printer.rules:\n"
+    "the package and cmake --install put it in place; from the source tree, copy\n"
+    "cli/70-lmx-printer.rules to /etc/udev/rules.d/.\n");
 
-const char kVersionText[] = "lmx-update 2.0.0\n";
+// LMX_VERSION: the project's version, from the build.
+const char kVersionText[] = "lmx-update " LMX_VERSION "\n";

@@ -103,7 +103,9 @@ def sysfs_path(port):
     return "/devices/pci0000:00/0000:00:14.0/usb%s/%s" % (bus, "/".join(port_chain(port)))
 
 
-def device_description(devpath, devnum, vendor, product, hexes, bus=1):
+def device_description(devpath, devnum, vendor, product, hexes, bus=1, serial=None):
+    # The kernel shows the serial number's string descriptor in sysfs too.
+    serial_attribute = ["A: serial=%s\\n" % serial] if serial is not None else []
     return "\n".join([
         "P: %s" % devpath,
         "N: bus/usb/%03d/%03d" % (bus, devnum),
@@ -120,6 +122,7 @@ def device_description(devpath, devnum, vendor, product, hexes, bus=1):
         "A: idVendor=%04x\\n" % vendor,
         "A: idProduct=%04x\\n" % product,
         "A: speed=480\\n",
+    ] + serial_attribute + [
         "H: descriptors=%s" % hexes,
         "",
     ])
@@ -200,7 +203,7 @@ class Printer:
     def description(self):
         serial_index = SERIAL_INDEX if self.serial is not None else 0
         hexes = descriptors(self.vendor, self.product, self.endpoints, serial_index).hex()
-        return device_description(self.devpath, self.number + 1, self.vendor, self.product, hexes)
+        return device_description(self.devpath, self.number + 1, self.vendor, self.product, hexes, serial=self.serial)
 
     # --- protocol ---------------------------------------------------------
 

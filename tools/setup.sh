@@ -19,6 +19,8 @@ packages=(
   libsystemd-dev dbus python3-dbusmock
   # signing a release
   openssl osslsigncode
+  # lmx-update's Debian package, manual page and completion (tools/package-deb.sh, tests/package)
+  build-essential dpkg-dev debhelper lintian man-db groff-base bash-completion
 )
 
 missing=()
