@@ -31,6 +31,15 @@ function openPage(usb) {
   return { document, guard, controller, started, element: (id) => document.elements[id] };
 }
 
+// The page opened on a bus with these granted printers, its first survey done.
+async function openPageWith(...printers) {
+  const usb = new FakeUsb();
+  for (const printer of printers) usb.plug(printer);
+  const page = openPage(usb);
+  await page.started;
+  return { usb, page };
+}
+
 async function until(what, condition) {
   for (let i = 0; i < 1000 && !condition(); i++) await sleep(2);
   assert.ok(condition(), `gave up waiting for ${what}`);
@@ -41,11 +50,8 @@ function stateIs(page, state) {
 }
 
 test('a granted printer attached at load: checked at once, updated, then completed when it leaves', BOUNDED, async () => {
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter({ model: 0x0181, version: 0x1800 });
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   assert.deepEqual(page.document.states, ['no-device', 'checking', 'update-available']);
   assert.equal(page.element('message').textContent, TEXTS['update-available']);
   assert.equal(page.element('start').disabled, false);
@@ -68,11 +74,8 @@ test('a granted printer attached at load: checked at once, updated, then complet
 });
 
 test('an up-to-date printer: the start button stays disabled and nothing but the query is written', BOUNDED, async () => {
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter({ model: 0x0180, version: 0x2510 });
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   assert.equal(page.document.body.dataset.state, 'up-to-date');
   assert.equal(page.element('message').textContent, TEXTS['up-to-date']);
   assert.deepEqual(page.element('start').click(), []);
@@ -131,13 +134,10 @@ test('a chooser closed without a choice changes nothing', BOUNDED, async () => {
 });
 
 test('a failed update shows the failure text, writes nothing more, and the next arrival is checked again', BOUNDED, async () => {
-  const usb = new FakeUsb();
   // Transfers 0-2 are the check's; the update's reply to its second data
   // packet (11) fails.
   const failing = new ScriptedPrinter({ faults: { 11: 'reject' } });
-  usb.plug(failing);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(failing);
   await Promise.all(page.element('start').click());
   assert.equal(page.document.body.dataset.state, 'failed');
   assert.equal(page.element('message').textContent, TEXTS.failed);
@@ -158,11 +158,8 @@ test('a failed update shows the failure text, writes nothing more, and the next 
 });
 
 test("while waiting, only that printer's departure completes the update", BOUNDED, async () => {
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter();
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   await Promise.all(page.element('start').click());
   const other = new ScriptedPrinter();
   usb.plug(other);
@@ -176,13 +173,10 @@ test("while waiting, only that printer's departure completes the update", BOUNDE
 });
 
 test('a printer that arrives while another is written is not touched', BOUNDED, async () => {
-  const usb = new FakeUsb();
   // 0-2: the check; 3-7: the update's query and begin; 8: the first data
   // packet, 9 its reply, 10 the second data packet, held.
   const printer = new ScriptedPrinter({ faults: { 10: 'hold' } });
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   const update = Promise.all(page.element('start').click());
   await until('the second data packet', () => printer.proceed);
   const arriving = new ScriptedPrinter();
@@ -196,11 +190,8 @@ test('a printer that arrives while another is written is not touched', BOUNDED, 
 });
 
 test('a press during a running check starts the update once that check has found it needed', BOUNDED, async () => {
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter();
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   assert.equal(page.document.body.dataset.state, 'update-available');
   // Any device change starts a check; the press comes before it has shown
   // its first word.
