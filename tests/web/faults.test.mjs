@@ -158,3 +158,26 @@ test('a printer that has left before the check: no connection, and the next one 
   assert.equal(await updater.checkConnection(gone), 0);
   assert.equal(await updater.checkFirmwareVersion(new ScriptedPrinter()), 2);
 });
+
+// The logic never sets time limits; the link keeps them all the same, as
+// every link does. A transfer whose time runs out is cancelled by closing
+// the printer, and the link is closed afterwards.
+for (const [direction, start] of [
+  ['read', (link, handle) => link.transferIn(handle, 0, 5, 50)],
+  ['write', (link, handle) => link.transferOut(handle, 0, 5, 50)],
+]) {
+  test(`a ${direction} whose time limit runs out is cancelled by closing the printer`, BOUNDED, async () => {
+    const usb = new FakeUsb();
+    const module = await loadModule(usb);
+    const printer = new ScriptedPrinter({ faults: { 0: 'hang' } });
+    module.printer = printer;
+    const link = module.webUsbLink;
+    const handle = await link.open();
+    assert.ok(handle > 0);
+    const TIMED_OUT = -3;
+    assert.equal(await start(link, handle), TIMED_OUT);
+    assert.equal(printer.opened, false, 'the printer was not closed');
+    assert.equal(module.linkFailure.name, 'TimeoutError');
+    assert.equal(await link.transferIn(handle, 0, 5, 0xffffffff), -1, 'the closed link still transferred');
+  });
+}
