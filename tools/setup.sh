@@ -21,6 +21,8 @@ packages=(
   openssl osslsigncode
   # lmx-update's Debian package, manual page and completion (tools/package-deb.sh, tests/package)
   build-essential dpkg-dev debhelper lintian man-db groff-base bash-completion
+  # the web page: the logic in WebAssembly, its tests under Node
+  emscripten nodejs
 )
 
 missing=()
