@@ -23,6 +23,11 @@ receives and can misbehave:
               restart_delay seconds later
   driver      a kernel driver bound to interface 0 at the start
   endpoints   the interface's endpoints as (address, transfer type) pairs
+
+A browser watches the device node with epoll for "writable" (a finished URB
+waits to be reaped), which umockdev's regular file cannot give: a bus made
+with fifo_nodes=True turns each node into a FIFO that is kept full, so not
+writable, while no URB is finished, and emptied as soon as one is.
 """
 import errno
 import os
@@ -117,6 +122,7 @@ class Printer:
         self._lock = threading.RLock()
         self.in_waiting = threading.Event()  # set while a read waits in vain
         self.syspath = None
+        self.reap_signal = None      # a ReapSignal where the node is a FIFO
         self.handler = UMockdev.IoctlBase()
         self.handler.connect("handle-ioctl", self._on_ioctl)
         self.handler.connect("client-connected", self._on_open)
@@ -211,6 +217,7 @@ class Printer:
             self._replies.clear()
             self._in_urbs.clear()
             self._done.clear()
+            self._signal_reaps()
 
     def _on_ioctl(self, handler, client):
         request = client.get_request()
@@ -222,8 +229,10 @@ class Printer:
             try:
                 result = self._dispatch(request, client)
             except OSError as error:
+                self._signal_reaps()
                 client.complete(-1, error.errno)
                 return True
+            self._signal_reaps()
         if result is None:
             return False
         client.complete(result, 0)
@@ -313,6 +322,12 @@ class Printer:
                 return 0
         raise OSError(errno.EINVAL, "no such URB")
 
+    def _signal_reaps(self):
+        # Gone, the node stays writable: the reader reaps, gets ENODEV and
+        # stops watching.
+        if self.reap_signal:
+            self.reap_signal.set(bool(self._done) or not self.plugged)
+
     def resume(self):
         """A printer that hung answers again, starting with what it left
         unanswered."""
@@ -322,6 +337,7 @@ class Printer:
             for packet in waiting:
                 self._reply_to(packet)
             self._deliver()
+            self._signal_reaps()
 
     def vanish(self):
         """Gone from one moment to the next: reads in flight end as the
@@ -336,6 +352,45 @@ class Printer:
                 self._done.append(urb)
             self._in_urbs.clear()
             self.in_waiting.clear()
+            self._signal_reaps()
+
+
+class ReapSignal:
+    """A device node made a FIFO that is writable exactly while a finished
+    URB waits to be reaped, so an epoll watcher wakes once per transfer
+    instead of spinning."""
+
+    def __init__(self, path):
+        os.unlink(path)
+        os.mkfifo(path, 0o666)
+        self.fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+        self.raised = True
+        self.set(False)
+
+    def set(self, raised):
+        if self.fd is None or raised == self.raised:
+            return
+        self.raised = raised
+        if raised:
+            while self._move(lambda: os.read(self.fd, 1 << 16)):
+                pass
+        else:
+            # Whole pages first, then single bytes, until no slot is left.
+            for size in (4096, 1):
+                while self._move(lambda: os.write(self.fd, bytes(size))):
+                    pass
+
+    @staticmethod
+    def _move(step):
+        try:
+            return step()
+        except BlockingIOError:
+            return 0
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
 
 
 class Bus:
@@ -343,8 +398,9 @@ class Bus:
     process holds one testbed (a second one is not seen by the programs it
     starts), so a test empties the bus instead of making a new one."""
 
-    def __init__(self):
+    def __init__(self, fifo_nodes=False):
         self.testbed = UMockdev.Testbed.new()
+        self.fifo_nodes = fifo_nodes
         self.printers = []
         self.departures = []
         self._numbers = 0
@@ -375,7 +431,11 @@ class Bus:
         if not self.testbed.add_from_string(printer.description()):
             raise RuntimeError("the testbed refused " + printer.devpath)
         printer.syspath = "/sys" + printer.devpath
-        printer.plugged = True
+        with printer._lock:
+            printer.plugged = True
+            if self.fifo_nodes:
+                node = os.path.join(self.testbed.get_root_dir(), printer.devnode.lstrip("/"))
+                printer.reap_signal = ReapSignal(node)
 
     def unplug(self, printer):
         """The printer leaves the bus: its removal event, then the device."""
@@ -386,6 +446,9 @@ class Bus:
             syspath, printer.syspath = printer.syspath, None
         self.testbed.uevent(syspath, "remove")
         self.testbed.remove_device(syspath)
+        with printer._lock:
+            if printer.reap_signal:
+                printer.reap_signal.close()
 
     def unplug_later(self, printer, delay=0.0):
         """Leaves the bus from another thread: the ioctl during which the

@@ -1,0 +1,104 @@
+"""What every test of the page shares: one emulated USB bus, one static server
+for the built page, one USB policy and one headless Chromium per test
+process (a testbed is one per process, and a browser start costs about half
+a second); a fresh tab per test.
+
+Run under umockdev's preload (`umockdev-wrapper /usr/bin/python3 -m unittest
+...`), with LMX_WEB_PAGE naming the built page's folder."""
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "sim"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "cli"))
+
+import exit_cleanup  # noqa: E402
+import usb_printer  # noqa: E402
+from chromium import INSECURE_HOST, Chromium  # noqa: E402
+from page_server import PageServer  # noqa: E402
+from usb_policy import UsbPolicy  # noqa: E402
+
+PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "web", "page"))
+# Bounds a step that should end by itself; a passing one takes well under a
+# second, but two suites share two cores with other jobs.
+STATE_LIMIT = 20
+
+with open(os.path.join(HERE, "recorder.js")) as f:
+    RECORDER = f.read()
+
+
+class Harness:
+    """The bus, the server, the policy that grants the printer to the
+    server's origin, and the browser that sees the bus."""
+
+    def __init__(self, folder, bus=None):
+        if not os.path.isfile(os.path.join(folder, "index.html")):
+            raise RuntimeError("no page in %s: build it first" % folder)
+        self.bus = bus or usb_printer.Bus(fifo_nodes=True)
+        self.server = PageServer(folder)
+        exit_cleanup.on_exit(self.server.close)
+        self.origin = self.server.origin
+        self.insecure_origin = "http://%s:%d" % (INSECURE_HOST, self.server.port)
+        self.policy = UsbPolicy([self.origin])
+        self.browser = Chromium(self.bus.program_environment())
+        exit_cleanup.on_exit(self.browser.close)
+        self.browser.grant(self.origin, "wakeLockScreen")
+
+
+_HARNESS = None
+
+
+def harness():
+    global _HARNESS
+    if _HARNESS is None:
+        _HARNESS = Harness(PAGE)
+    return _HARNESS
+
+
+class WebCase(unittest.TestCase):
+    def setUp(self):
+        self.harness = harness()
+        self.bus = self.harness.bus
+        self.bus.clear()
+        self.page = self.harness.browser.new_page()
+        self.page.add_init_script(RECORDER)
+
+    def tearDown(self):
+        # The tab first: a printer leaving a closed page moves nothing.
+        self.page.close()
+        self.bus.clear()
+
+    def open(self, lang="ja", origin=None):
+        """The page, in a language forced by its address (None: the
+        browser's)."""
+        query = "?lang=" + lang if lang else ""
+        self.page.navigate((origin or self.harness.origin) + "/" + query)
+
+    def wait_state(self, state, limit=STATE_LIMIT):
+        try:
+            self.page.evaluate("__lmxWait(%r, %d)" % (state, limit * 1000), limit=limit + 5)
+        except RuntimeError as error:
+            self.fail("%s\nshown: %r\nbrowser log:\n%s" % (error, self.shown(), self.harness.browser.log_tail()))
+
+    def shown(self):
+        """What a person sees now, in the page's own terms."""
+        return self.page.evaluate("""(() => {
+            const text = id => { const e = document.getElementById(id); return e && e.textContent.replace(/\\r\\n/g, "\\n"); };
+            const start = document.getElementById("start"), bar = document.getElementById("progress");
+            return {state: document.body.dataset.state, message: text("message"), description: text("description"),
+                    progress: bar && bar.value, start_enabled: !!start && !start.disabled && !start.hidden};
+        })()""")
+
+    def seen(self, kind):
+        """The values of one kind of change, in order."""
+        return [entry["value"] for entry in self.page.evaluate("__lmxSeen") if entry["kind"] == kind]
+
+    def wait_until(self, what, condition, limit=STATE_LIMIT):
+        import time
+        deadline = time.monotonic() + limit
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail("gave up waiting for " + what)
+            time.sleep(0.01)
