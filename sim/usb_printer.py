@@ -110,6 +110,7 @@ class Printer:
         self.vendor, self.product, self.endpoints = vendor, product, endpoints
         self.received = bytearray()  # every byte the host wrote, in order
         self.packets = []            # (code, value, payload) of each packet
+        self.writes = []             # the length of each OUT transfer
         self.events = []             # opens, claims, driver changes, in order
         self.plugged = False
         self.image_bytes = 0
@@ -281,6 +282,7 @@ class Printer:
         if endpoint & 0x80:
             self._in_urbs.append(urb)
         else:
+            self.writes.append(length)
             self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
             urb.finish(0, count=length)
             self._done.append(urb)

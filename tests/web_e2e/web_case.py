@@ -6,21 +6,27 @@ a second); a fresh tab per test.
 Run under umockdev's preload (`umockdev-wrapper /usr/bin/python3 -m unittest
 ...`), with LMX_WEB_PAGE naming the built page's folder."""
 import os
+import re
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "sim"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "cli"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
 import exit_cleanup  # noqa: E402
+import texts  # noqa: E402,F401 (the dialog's texts, which the page shows in Japanese)
 import usb_printer  # noqa: E402
+from cli_case import INFO_REQUEST, update_packets  # noqa: E402,F401
 from chromium import INSECURE_HOST, Chromium  # noqa: E402
 from page_server import PageServer  # noqa: E402
 from usb_policy import UsbPolicy  # noqa: E402
+from usb_printer import MODEL_A, MODEL_B  # noqa: E402,F401
 
-PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "web", "page"))
+PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "page"))
 # Bounds a step that should end by itself; a passing one takes well under a
 # second, but two suites share two cores with other jobs.
 STATE_LIMIT = 20
@@ -34,8 +40,6 @@ class Harness:
     server's origin, and the browser that sees the bus."""
 
     def __init__(self, folder, bus=None):
-        if not os.path.isfile(os.path.join(folder, "index.html")):
-            raise RuntimeError("no page in %s: build it first" % folder)
         self.bus = bus or usb_printer.Bus(fifo_nodes=True)
         self.server = PageServer(folder)
         exit_cleanup.on_exit(self.server.close)
@@ -53,6 +57,8 @@ _HARNESS = None
 def harness():
     global _HARNESS
     if _HARNESS is None:
+        if not os.path.isfile(os.path.join(PAGE, "index.html")):
+            raise RuntimeError("no page in %s: build it first (tools/build.sh web)" % PAGE)
         _HARNESS = Harness(PAGE)
     return _HARNESS
 
@@ -95,8 +101,42 @@ class WebCase(unittest.TestCase):
         """The values of one kind of change, in order."""
         return [entry["value"] for entry in self.page.evaluate("__lmxSeen") if entry["kind"] == kind]
 
+    def ready(self, lang="ja", **printer):
+        """A printer that needs the update (by default), checked by a freshly
+        opened page."""
+        fields = dict(model=MODEL_A, version=0x2400)
+        fields.update(printer)
+        added = self.bus.add_printer(**fields)
+        self.open(lang)
+        self.wait_state("update-available")
+        return added
+
+    def progress_seen(self):
+        """The positions the bar took, each change once."""
+        steps = []
+        for value in self.seen("progress"):
+            if not steps or steps[-1] != value:
+                steps.append(value)
+        return steps
+
+    def assertShows(self, state, message, progress=None, start_enabled=False):
+        shown = self.shown()
+        self.assertEqual(shown["state"], state)
+        self.assertEqual(shown["message"], message.replace("\r\n", "\n"), "the message of %s" % state)
+        if progress is not None:
+            self.assertEqual(shown["progress"], progress, "the bar in %s" % state)
+        self.assertEqual(shown["start_enabled"], start_enabled, "the start button in %s" % state)
+
+    def assertOnlyChecked(self, printer):
+        """The printer was asked for its information and nothing else."""
+        self.assertGreater(len(printer.packets), 0)
+        self.assertEqual(bytes(printer.received), INFO_REQUEST * len(printer.packets))
+
+    def assertNoJapanese(self):
+        visible = self.page.evaluate("document.body.innerText")
+        self.assertIsNone(re.search("[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]", visible), visible)
+
     def wait_until(self, what, condition, limit=STATE_LIMIT):
-        import time
         deadline = time.monotonic() + limit
         while not condition():
             if time.monotonic() > deadline:

@@ -145,8 +145,10 @@ class Page:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left", clickCount=1)
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
+    def screenshot(self, path, clip=None):
+        """The viewport, or the clip's rectangle of it, as PNG."""
+        extra = {"clip": dict(clip, scale=1)} if clip else {}
+        data = self.call("Page.captureScreenshot", format="png", **extra)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
