@@ -20,6 +20,12 @@ if(WIN32)
   # Scripts that run this build's programs (tests, demo, screenshots) read
   # which Wine they need from here.
   file(WRITE ${CMAKE_BINARY_DIR}/wine-arch "${LMX_WINE_ARCH}\n")
+elseif(EMSCRIPTEN)
+  # The page's build: its tests run the module under Node. The link's
+  # errors are C++ exceptions, which Emscripten drops unless told.
+  set(LMX_FLAVOUR node)
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
 elseif(LMX_SANITIZE)
   set(LMX_FLAVOUR asan)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

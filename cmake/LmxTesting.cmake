@@ -17,6 +17,8 @@ if(WIN32)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set(LMX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${LMX_WINE_ARCH} ${LMX_WINEPREFIX})
+elseif(EMSCRIPTEN)
+  # The WebAssembly build's tests are JavaScript, run by Node's own runner.
 else()
   find_package(GTest REQUIRED)
 endif()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the given presets, each optionally narrowed
 # to some targets (preset:target,target); by default asan, windows,
-# windows-x64 and native, the native one last since its test run takes the
+# windows-x64, web and native, the native one last since its test run takes the
 # others in.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 presets=("$@")
-((${#presets[@]} > 0)) || presets=(asan windows windows-x64 native)
+((${#presets[@]} > 0)) || presets=(asan windows windows-x64 web native)
 for item in "${presets[@]}"; do
   preset=${item%%:*}
   targets=()

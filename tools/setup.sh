@@ -17,6 +17,8 @@ packages=(
   pkg-config libusb-1.0-0-dev umockdev python3-gi gir1.2-umockdev-1.0 gettext
   # signing a release
   openssl osslsigncode
+  # the web page: the logic in WebAssembly, its tests under Node
+  emscripten nodejs
   # the page's tests in a real browser, driven through its DevTools protocol
   chromium python3-websocket
 )

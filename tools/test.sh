@@ -10,11 +10,11 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/setup.sh
 if why=$(tools/host-runs-x86.sh); then
-  tools/build.sh asan windows windows-x64 native
-  echo "test.sh: flavours native, asan, windows (32-bit Wine) and windows-x64 (64-bit Wine), and the shipped x86 program read back natively; $why"
+  tools/build.sh asan windows windows-x64 web native
+  echo "test.sh: flavours native, asan, web (WebAssembly under Node), windows (32-bit Wine) and windows-x64 (64-bit Wine), and the shipped x86 program read back natively; $why"
 else
-  tools/build.sh asan windows:lmx_updater windows-x64 native
-  echo "test.sh: flavours native, asan and windows-x64 (64-bit Wine); the shipped x86 program is built and read back natively, not run; $why"
+  tools/build.sh asan windows:lmx_updater windows-x64 web native
+  echo "test.sh: flavours native, asan, web (WebAssembly under Node) and windows-x64 (64-bit Wine); the shipped x86 program is built and read back natively, not run; $why"
 fi
 export LANG=ja_JP.UTF-8
 status=0

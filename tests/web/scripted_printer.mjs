@@ -1,0 +1,165 @@
+// A printer in JavaScript behind the part of WebUSB's USBDevice that the
+// link uses: it answers the information request with its model and version
+// and every update packet with a 5-byte reply, records every transfer, and
+// can be told to misbehave at any transfer.
+const INTERFACE = {
+  interfaceNumber: 0,
+  alternate: {
+    endpoints: [
+      { endpointNumber: 1, direction: 'in', type: 'bulk', packetSize: 512 },
+      { endpointNumber: 2, direction: 'out', type: 'bulk', packetSize: 512 },
+    ],
+  },
+};
+const CONFIGURATION = { configurationValue: 1, interfaces: [INTERFACE] };
+export const IN_ENDPOINT = 1;
+export const OUT_ENDPOINT = 2;
+
+export function infoReply(model, version, extra = []) {
+  const payload = [model >> 8, model & 0xff, version >> 8, version & 0xff, ...extra];
+  return [[0x1b, 0x49, 0x00, payload.length >> 8, payload.length & 0xff], payload];
+}
+
+const ACK = [0x90, 0x00, 0x00, 0x00, 0x00];
+
+// A browser's own USB events: 'connect' and 'disconnect', each with a device.
+export class FakeUsb extends EventTarget {
+  unplug(printer) {
+    printer.unplug();
+    const event = new Event('disconnect');
+    event.device = printer;
+    this.dispatchEvent(event);
+  }
+}
+
+export class ScriptedPrinter {
+  // faults: transfer index (counted over reads and writes together, from
+  // the first transfer this printer sees) -> what happens to that transfer:
+  //   'reject'  the browser refuses it (NetworkError)
+  //   'stall'   it ends with status "stall"
+  //   'hang'    it never ends, until the printer is unplugged
+  //   'vanish'  the printer leaves the bus during it: the transfer rejects
+  //   [bytes]   (reads only) these bytes instead of the printer's own
+  //   'empty'   (reads only) a zero-length packet before the real reply
+  constructor({ model = 0x0180, version = 0x2400, infoReplies = null, faults = {}, refuse = null } = {}) {
+    this.vendorId = 0x4c5a;
+    this.productId = 0x0e17;
+    this.model = model;
+    this.version = version;
+    this.infoReplies = infoReplies;  // replaces the information reply: [header, payload?]
+    this.faults = faults;
+    this.refuse = refuse;            // 'open' | 'claim': that step is refused
+    this.opened = false;
+    this.configuration = null;
+    this.claimed = false;
+    this.attached = true;
+    this.pendingReads = [];          // replies the printer has queued
+    this.transfers = [];             // {dir, length, data?}
+    this.events = [];                // 'open', 'claim', 'release', 'close'
+    this.hanging = [];
+  }
+
+  get writes() {
+    return this.transfers.filter((t) => t.dir === 'out').map((t) => t.data);
+  }
+
+  get readLengths() {
+    return this.transfers.filter((t) => t.dir === 'in').map((t) => t.length);
+  }
+
+  unplug() {
+    this.attached = false;
+    for (const reject of this.hanging) reject(new DOMException('The device was disconnected.', 'NotFoundError'));
+    this.hanging = [];
+  }
+
+  async open() {
+    this.events.push('open');
+    if (!this.attached || this.refuse === 'open') throw new DOMException('Access denied.', 'SecurityError');
+    this.opened = true;
+  }
+
+  async selectConfiguration(value) {
+    if (value !== 1) throw new DOMException('No such configuration.', 'NotFoundError');
+    this.configuration = CONFIGURATION;
+  }
+
+  async claimInterface(number) {
+    this.events.push('claim');
+    if (this.refuse === 'claim' || number !== 0) throw new DOMException('Unable to claim interface.', 'NetworkError');
+    this.claimed = true;
+  }
+
+  async releaseInterface() {
+    this.events.push('release');
+    this.claimed = false;
+  }
+
+  async close() {
+    this.events.push('close');
+    this.opened = false;
+    this.claimed = false;
+    this.pendingReads = [];
+  }
+
+  fault() {
+    const index = this.transfers.length - 1;
+    return this.faults[index];
+  }
+
+  async misbehave(fault) {
+    if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
+    if (fault === 'reject') throw new DOMException('A transfer error has occurred.', 'NetworkError');
+    if (fault === 'vanish') {
+      this.unplug();
+      throw new DOMException('The device was disconnected.', 'NotFoundError');
+    }
+    if (fault === 'hang') await new Promise((resolve, reject) => this.hanging.push(reject));
+    return fault === 'stall' ? { status: 'stall' } : null;
+  }
+
+  async transferOut(endpoint, data) {
+    const bytes = Array.from(new Uint8Array(data.buffer ?? data, data.byteOffset ?? 0, data.byteLength));
+    this.transfers.push({ dir: 'out', length: bytes.length, data: bytes });
+    const fault = this.fault();
+    if (fault) {
+      const result = await this.misbehave(fault);
+      return { status: result.status, bytesWritten: 0 };
+    }
+    if (!this.claimed || endpoint !== OUT_ENDPOINT) throw new DOMException('The interface is not claimed.', 'InvalidStateError');
+    this.answer(bytes);
+    return { status: 'ok', bytesWritten: bytes.length };
+  }
+
+  answer(packet) {
+    if (packet[0] === 0x1b && packet[1] === 0x49) {
+      const [header, payload] = this.infoReplies ?? infoReply(this.model, this.version);
+      this.pendingReads.push(header);
+      if (payload) this.pendingReads.push(payload);
+    } else {
+      this.pendingReads.push(ACK);
+    }
+  }
+
+  async transferIn(endpoint, length) {
+    this.transfers.push({ dir: 'in', length });
+    const fault = this.fault();
+    if (Array.isArray(fault)) return this.deliver(fault, length);
+    if (fault === 'empty') return { status: 'ok', data: new DataView(new ArrayBuffer(0)) };
+    if (fault) {
+      const result = await this.misbehave(fault);
+      return { status: result.status };
+    }
+    if (!this.claimed || endpoint !== IN_ENDPOINT) throw new DOMException('The interface is not claimed.', 'InvalidStateError');
+    if (this.pendingReads.length === 0) {
+      // A printer with nothing to say keeps the read waiting.
+      await new Promise((resolve, reject) => this.hanging.push(reject));
+    }
+    return this.deliver(this.pendingReads.shift(), length);
+  }
+
+  deliver(bytes, length) {
+    const count = Math.min(bytes.length, length);
+    return { status: 'ok', data: new DataView(new Uint8Array(bytes.slice(0, count)).buffer) };
+  }
+}

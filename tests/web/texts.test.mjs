@@ -1,0 +1,99 @@
+// The page's texts: the dialog's Japanese texts exactly as the resource
+// script holds them, English ones where lmx-update says the same in its
+// words, every state with a text in both languages, the language choice,
+// and a page that fetches nothing from elsewhere.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import test from 'node:test';
+
+import { chooseLanguage } from '../../web/page/language.js';
+import { STATES } from '../../web/page/page_view.js';
+import { progressPosition } from '../../web/page/page_controller.js';
+
+const texts = JSON.parse(readFileSync(process.env.LMX_PAGE_TEXTS, 'utf8'));
+const rc = readFileSync(new URL('../../res/updater.rc', import.meta.url), 'utf8');
+const po = readFileSync(new URL('../../cli/po/ja.po', import.meta.url), 'utf8');
+
+// The string table's entries, in the resource script's own escaped form.
+function asRcString(text) {
+  return '"' + text.replace(/\r/g, '\\r').replace(/\n/g, '\\n') + '"';
+}
+
+test('the Japanese state texts are the string table entries 1011 and 1101 to 1107, CR LF included', () => {
+  const ids = texts.stringIds;
+  assert.deepEqual(Object.values(ids).sort(), [1011, 1101, 1102, 1103, 1104, 1105, 1106, 1107]);
+  for (const key of Object.keys(ids)) {
+    assert.ok(rc.includes(asRcString(texts.ja[key])), `${key} (${ids[key]}) is not the resource script's text`);
+  }
+  assert.ok(texts.ja.failed.endsWith('\r\n\r\n'), 'string 1107 lost its two closing line breaks');
+  assert.ok(texts.ja.updating.includes('．．．\r\n\r\n\r\n'), 'string 1104 lost its blank lines');
+});
+
+test("the start button, caption and version label are the dialog's", () => {
+  assert.equal(texts.ja.start, 'アップデート開始');
+  assert.equal(texts.ja.title, 'LMX-A20／LMX-B20用ファームウェア・バージョンアップソフト');
+  assert.equal(texts.ja['message-frame'], 'メッセージ');
+  assert.equal(texts.ja.version, 'Version 2.00');
+});
+
+test('every state has its text in both languages, and no text is empty', () => {
+  const stateTexts = STATES.filter((state) => state !== 'wait-disconnect');
+  for (const language of ['ja', 'en']) {
+    for (const key of [...stateTexts, 'several', 'description', 'start', 'connect']) {
+      assert.ok(texts[language][key] && texts[language][key].trim(), `${language}: no text for ${key}`);
+    }
+  }
+  assert.deepEqual(Object.keys(texts.ja).sort(), Object.keys(texts.en).sort());
+});
+
+test("English texts take lmx-update's words where they say the same", () => {
+  for (const key of ['updating', 'completed']) {
+    assert.ok(po.includes(`msgid ""\n"${texts.en[key].split('\n').join('\\n"\n"')}\\n"`),
+      `${key} is not one of lmx-update's messages`);
+  }
+  assert.ok(texts.en['no-device'].includes('Connect the printer (LMX-A20 or LMX-B20) to this computer'));
+});
+
+test('the unsupported sentence names the browsers and both alternatives', () => {
+  for (const language of ['ja', 'en']) {
+    const sentence = texts[language].unsupported;
+    for (const name of ['Chrome', 'Edge', 'HTTPS', 'LMXFirmwareUpdater.exe', 'lmx-update']) {
+      assert.ok(sentence.includes(name), `${language}: ${name} missing`);
+    }
+  }
+});
+
+// search, the browser's languages, the page's language
+const LANGUAGES = [
+  ['', ['ja-JP', 'en-US'], 'ja'],
+  ['', ['ja'], 'ja'],
+  ['', ['en-US', 'ja-JP'], 'en'],
+  ['', ['de-DE'], 'en'],
+  ['', [], 'en'],
+  ['?lang=ja', ['en-US'], 'ja'],
+  ['?lang=en', ['ja-JP'], 'en'],
+  ['?lang=fr', ['ja-JP'], 'ja'],
+  ['?x=1&lang=en', ['ja'], 'en'],
+];
+
+for (const [search, languages, expected] of LANGUAGES) {
+  test(`language: "${search}" with [${languages}] gives ${expected}`, () => {
+    assert.equal(chooseLanguage(search, languages), expected);
+  });
+}
+
+test("progress positions are the dialog's: 10 plus half the percentage", () => {
+  assert.deepEqual([0, 33, 66, 100].map(progressPosition), [10, 26, 43, 60]);
+});
+
+test('the page loads nothing from another site', () => {
+  const dir = process.env.LMX_PAGE_DIR;
+  const ours = readdirSync(dir).filter((name) => /\.(html|css|js)$/.test(name) && name !== 'lmx_updater.js');
+  assert.ok(ours.includes('index.html'));
+  for (const name of ours) {
+    const body = readFileSync(path.join(dir, name), 'utf8');
+    const external = body.match(/(src|href)\s*=\s*["']?(https?:)?\/\/|url\(\s*["']?(https?:)?\/\/|import\s*\(?\s*["'](https?:)?\/\/|fetch\(/g);
+    assert.equal(external, null, `${name} reaches out: ${external}`);
+  }
+});

@@ -1,0 +1,43 @@
+// The update logic in WebAssembly (lmx_updater.js and .wasm). Its calls wait
+// for the printer and only one may run at a time: they queue here. Each call
+// names the printer it works on.
+export const CHECK_UPDATE_NEEDED = 2;
+export const CHECK_UP_TO_DATE = 3;
+
+export class UpdaterModule {
+  constructor(createModule) {
+    this.ready = createModule({});
+    this.queue = Promise.resolve();
+  }
+
+  run(printer, name, onProgress) {
+    const call = this.queue.then(async () => {
+      const module = await this.ready;
+      module.printer = printer;
+      module.onProgress = onProgress || null;
+      try {
+        return await module.ccall(name, 'number', [], [], { async: true });
+      } finally {
+        module.printer = null;
+        module.onProgress = null;
+      }
+    });
+    this.queue = call.catch(() => {});
+    return call;
+  }
+
+  // 1 when the printer could be opened.
+  checkConnection(printer) {
+    return this.run(printer, 'lmx_check_connection');
+  }
+
+  // CHECK_UPDATE_NEEDED, CHECK_UP_TO_DATE, or anything else for a failure.
+  checkFirmwareVersion(printer) {
+    return this.run(printer, 'lmx_check_firmware_version');
+  }
+
+  // 1 when the whole image was written; onProgress gets 33, 66 and 100.
+  updateFirmware(printer, onProgress) {
+    return this.run(printer, 'lmx_update_firmware', onProgress);
+  }
+}
