@@ -30,30 +30,38 @@ class UnpluggedDuringUpdate(WebCase):
 
 
 class TwoPrinters(WebCase):
-    def assertRefused(self, *printers):
+    # The page's own text; the dialog's no-printer text only warns.
+    SEVERAL = "2台以上のプリンターが接続されています。"
+
+    def wait_refusal(self):
+        self.wait_until("the refusal", lambda: (self.shown()["message"] or "").startswith(self.SEVERAL))
         shown = self.shown()
+        self.assertEqual(shown["state"], "no-device")
         self.assertFalse(shown["start_enabled"])
-        self.assertIn("2台以上のプリンター", shown["message"])
         self.assertTrue(self.page.evaluate("!document.getElementById('connect').disabled"), "no way to choose one")
-        for printer in printers:
-            self.assertEqual(bytes(printer.received), b"", "written to one of two printers")
 
     def test_two_attached_at_load(self):
         first = self.bus.add_printer(model=MODEL_A, version=0x2400)
         second = self.bus.add_printer(model=MODEL_A, version=0x2400)
         self.open("ja")
-        self.wait_until("the page to settle", lambda: self.shown()["state"] not in ("checking", None)
-                        and self.shown()["message"])
-        self.assertRefused(first, second)
+        self.wait_refusal()
+        # With one of them gone the other is checked: by then the page has
+        # long decided about the two.
+        self.bus.unplug(first)
+        self.wait_state("update-available")
+        self.assertEqual(bytes(first.received), b"", "written to one of two printers")
+        self.assertOnlyChecked(second)
 
     def test_second_arriving_beside_a_checked_one(self):
         first = self.ready()
         written = bytes(first.received)
         second = self.bus.add_printer(model=MODEL_A, version=0x2400)
-        self.wait_until("the refusal", lambda: "2台以上のプリンター" in (self.shown()["message"] or ""))
-        self.assertFalse(self.shown()["start_enabled"])
-        self.assertEqual(bytes(first.received), written)
-        self.assertEqual(bytes(second.received), b"")
+        self.wait_refusal()
+        self.bus.unplug(second)
+        self.wait_state("update-available")
+        self.assertEqual(bytes(second.received), b"", "written to the second printer")
+        self.assertOnlyChecked(first)
+        self.assertGreater(len(first.received), len(written))  # checked again, once alone
 
 
 if __name__ == "__main__":

@@ -112,11 +112,13 @@ class WebCase(unittest.TestCase):
         return added
 
     def progress_seen(self):
-        """The positions the bar took, each change once."""
+        """The positions the bar took since the last click, each change once."""
+        entries = self.page.evaluate("__lmxSeen")
+        clicks = [i for i, entry in enumerate(entries) if entry["kind"] == "click"]
         steps = []
-        for value in self.seen("progress"):
-            if not steps or steps[-1] != value:
-                steps.append(value)
+        for entry in entries[clicks[-1] if clicks else 0:]:
+            if entry["kind"] == "progress" and (not steps or steps[-1] != entry["value"]):
+                steps.append(entry["value"])
         return steps
 
     def assertShows(self, state, message, progress=None, start_enabled=False):
