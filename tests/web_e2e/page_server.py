@@ -15,11 +15,19 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser that drops a connection (a page closed while it loads)
+        # is no error of the page's.
+        pass
+
+
 class PageServer:
     def __init__(self, folder):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self._server.daemon_threads = True
+        self._server = _Server(("127.0.0.1", 0), handler)
         self.port = self._server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
