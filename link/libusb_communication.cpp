@@ -1,18 +1,8 @@
 #include "libusb_communication.h"
 
 #include "framework/cstring.h"
-
-namespace {
-
-// The link's fixed texts, the same on every platform: the update logic and
-// its tests know them, and the cause goes to the session's failure record.
-const char16_t kWritePipeFailed[] = u"WinUsb_WritePipe Failed\r\n";
-const char16_t kWriteTimedOut[] = u"USB write time out Error !!\r\n";
-const char16_t kReadPipeFailed[] = u"WinUsb_ReadPipe Failed\r\n";
-const char16_t kReadResultFailed[] = u"WinUSB Read OverlappedResult Error\r\n";
-const char16_t kReadTimedOut[] = u"USB Read time out Error !!\r\n";
-
-}  // namespace
+// The cause behind these texts goes to the session's failure record.
+#include "link_error_texts.h"
 
 CLibusbCommunication::CLibusbCommunication() : CLibusbCommunication(SharedLibusbSession()) {}
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "framework/cstring.h"
+#include "link_error_texts.h"
 
 // The JavaScript half (webusb_glue.js, carried in front of the module's own
 // code as lmxWebUsb). A transfer answers with its byte count, or with one of
@@ -23,13 +24,16 @@ namespace {
 constexpr int kFailed = -2;    // it ran and ended in a stall or babble
 constexpr int kTimedOut = -3;  // its time ran out: it was cancelled by closing the printer
 
-// The link's fixed texts, the same on every platform: the update logic and
-// its tests know them.
-const char16_t kWritePipeFailed[] = u"WinUsb_WritePipe Failed\r\n";
-const char16_t kWriteTimedOut[] = u"USB write time out Error !!\r\n";
-const char16_t kReadPipeFailed[] = u"WinUsb_ReadPipe Failed\r\n";
-const char16_t kReadResultFailed[] = u"WinUSB Read OverlappedResult Error\r\n";
-const char16_t kReadTimedOut[] = u"USB Read time out Error !!\r\n";
+// Issues a transfer again while it moves nothing for a non-zero length, as
+// the link's contract asks; the outcome of the last attempt.
+template <typename Transfer>
+int RepeatWhileEmpty(std::uint32_t length, Transfer transfer) {
+    int outcome = 0;
+    do {
+        outcome = transfer();
+    } while (outcome == 0 && length != 0);
+    return outcome;
+}
 
 }  // namespace
 
@@ -50,11 +54,8 @@ void CWebUsbCommunication::Close() {
 
 int CWebUsbCommunication::Write(const unsigned char* data, std::uint32_t length) {
     if (!IsOpen()) throw CString(kWritePipeFailed);
-    int outcome = 0;
-    // A transfer that moved nothing for a non-zero length is issued again.
-    do {
-        outcome = lmx_webusb_transfer_out(m_handle, data, length, m_writeTimeoutMs);
-    } while (outcome == 0 && length != 0);
+    const int outcome =
+        RepeatWhileEmpty(length, [&] { return lmx_webusb_transfer_out(m_handle, data, length, m_writeTimeoutMs); });
     if (outcome == kTimedOut) {
         m_handle = 0;  // the JavaScript half has closed the printer to cancel the transfer
         throw CString(kWriteTimedOut);
@@ -65,10 +66,8 @@ int CWebUsbCommunication::Write(const unsigned char* data, std::uint32_t length)
 
 int CWebUsbCommunication::Read(unsigned char* buffer, std::uint32_t length) {
     if (!IsOpen()) throw CString(kReadPipeFailed);
-    int outcome = 0;
-    do {
-        outcome = lmx_webusb_transfer_in(m_handle, buffer, length, m_readTimeoutMs);
-    } while (outcome == 0 && length != 0);
+    const int outcome =
+        RepeatWhileEmpty(length, [&] { return lmx_webusb_transfer_in(m_handle, buffer, length, m_readTimeoutMs); });
     if (outcome == kTimedOut) {
         m_handle = 0;
         throw CString(kReadTimedOut);

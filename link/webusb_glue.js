@@ -187,3 +187,5 @@ var lmxWebUsb = (function () {
 
   return { open: open, close: close, transferOut: transferOut, transferIn: transferIn };
 })();
+// Tests reach the link's time limits here, which the update logic never sets.
+Module['webUsbLink'] = lmxWebUsb;

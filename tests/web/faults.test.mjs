@@ -11,6 +11,9 @@ import { UpdaterModule } from '../../web/page/updater_module.js';
 import { loadModule } from './module_loader.mjs';
 import { FakeUsb, ScriptedPrinter } from './scripted_printer.mjs';
 
+// A case whose transfer hangs fails on its own instead of holding the run.
+const BOUNDED = { timeout: 15000 };
+
 const FAILED = 4;
 const UP_TO_DATE = 3;
 
@@ -35,7 +38,7 @@ const REPLIES = [
 ];
 
 for (const [what, reply, expected] of REPLIES) {
-  test(`malformed reply, ${what}: check answers ${expected}, and the update writes no update packet`, async () => {
+  test(`malformed reply, ${what}: check answers ${expected}, and the update writes no update packet`, BOUNDED, async () => {
     const { updater } = setUp();
     const printer = new ScriptedPrinter({ infoReplies: reply });
     assert.equal(await updater.checkFirmwareVersion(printer), expected);
@@ -56,7 +59,7 @@ const PROGRESS_READS = [6, 8, 10];  // after these replies the logic reports 33,
 
 for (const fault of ['reject', 'stall', 'vanish']) {
   UPDATE_TRANSFERS.forEach((step, index) => {
-    test(`a transfer that ends with ${fault} at ${step}: the update fails and writes nothing more`, async () => {
+    test(`a transfer that ends with ${fault} at ${step}: the update fails and writes nothing more`, BOUNDED, async () => {
       const { updater, linkFailure } = setUp();
       const printer = new ScriptedPrinter({ faults: { [index]: fault } });
       const progress = [];
@@ -69,7 +72,7 @@ for (const fault of ['reject', 'stall', 'vanish']) {
   });
 }
 
-test('a zero-length reply is read again: the count of a transfer is never 0', async () => {
+test('a zero-length reply is read again: the count of a transfer is never 0', BOUNDED, async () => {
   const { updater } = setUp();
   const printer = new ScriptedPrinter({ faults: { 1: 'empty' } });
   assert.equal(await updater.checkFirmwareVersion(printer), 2);
@@ -92,7 +95,7 @@ const HANGING = [[5, 'the first data packet', []], [6, 'the reply to the first d
   [10, 'the reply to the third data packet', [33, 66]]];
 
 for (const [index, what, progressBefore] of HANGING) {
-  test(`no time limit on ${what}; the printer leaving the bus ends it with a failure`, async () => {
+  test(`no time limit on ${what}; the printer leaving the bus ends it with a failure`, BOUNDED, async () => {
     const { usb, updater } = setUp();
     const printer = new ScriptedPrinter({ faults: { [index]: 'hang' } });
     const progress = [];
@@ -108,7 +111,7 @@ for (const [index, what, progressBefore] of HANGING) {
   });
 }
 
-test("a transfer the browser never ends is ended by the printer's disconnect event", async () => {
+test("a transfer the browser never ends is ended by the printer's disconnect event", BOUNDED, async () => {
   const { usb, updater } = setUp();
   const printer = new ScriptedPrinter({ faults: { 7: 'hang' } });
   // This browser keeps the transfer pending when the printer leaves: only
@@ -121,7 +124,7 @@ test("a transfer the browser never ends is ended by the printer's disconnect eve
   assert.equal(printer.transfers.length, 8);
 });
 
-test('the disconnect of another printer does not end the transfer', async () => {
+test('the disconnect of another printer does not end the transfer', BOUNDED, async () => {
   const { usb, updater } = setUp();
   const printer = new ScriptedPrinter({ faults: { 5: 'hang' } });
   const other = new ScriptedPrinter();
@@ -136,7 +139,7 @@ test('the disconnect of another printer does not end the transfer', async () => 
 });
 
 for (const refused of ['open', 'claim']) {
-  test(`a printer whose ${refused} is refused: no connection, a failed check, no update, nothing held`, async () => {
+  test(`a printer whose ${refused} is refused: no connection, a failed check, no update, nothing held`, BOUNDED, async () => {
     const { updater, linkFailure } = setUp();
     const printer = new ScriptedPrinter({ refuse: refused });
     assert.equal(await updater.checkConnection(printer), 0);
@@ -148,10 +151,33 @@ for (const refused of ['open', 'claim']) {
   });
 }
 
-test('a printer that has left before the check: no connection, and the next one is checked anew', async () => {
+test('a printer that has left before the check: no connection, and the next one is checked anew', BOUNDED, async () => {
   const { updater } = setUp();
   const gone = new ScriptedPrinter();
   gone.unplug();
   assert.equal(await updater.checkConnection(gone), 0);
   assert.equal(await updater.checkFirmwareVersion(new ScriptedPrinter()), 2);
 });
+
+// The logic never sets time limits; the link keeps them all the same, as
+// every link does. A transfer whose time runs out is cancelled by closing
+// the printer, and the link is closed afterwards.
+for (const [direction, start] of [
+  ['read', (link, handle) => link.transferIn(handle, 0, 5, 50)],
+  ['write', (link, handle) => link.transferOut(handle, 0, 5, 50)],
+]) {
+  test(`a ${direction} whose time limit runs out is cancelled by closing the printer`, BOUNDED, async () => {
+    const usb = new FakeUsb();
+    const module = await loadModule(usb);
+    const printer = new ScriptedPrinter({ faults: { 0: 'hang' } });
+    module.printer = printer;
+    const link = module.webUsbLink;
+    const handle = await link.open();
+    assert.ok(handle > 0);
+    const TIMED_OUT = -3;
+    assert.equal(await start(link, handle), TIMED_OUT);
+    assert.equal(printer.opened, false, 'the printer was not closed');
+    assert.equal(module.linkFailure.name, 'TimeoutError');
+    assert.equal(await link.transferIn(handle, 0, 5, 0xffffffff), -1, 'the closed link still transferred');
+  });
+}

@@ -22,13 +22,47 @@ export function infoReply(model, version, extra = []) {
 
 const ACK = [0x90, 0x00, 0x00, 0x00, 0x00];
 
-// A browser's own USB events: 'connect' and 'disconnect', each with a device.
+// navigator.usb for the printers a test plugs in: the granted attached ones
+// from getDevices(), the chooser's pick, and 'connect' and 'disconnect'
+// events, each with its device.
 export class FakeUsb extends EventTarget {
+  constructor() {
+    super();
+    this.devices = [];        // attached, in the order they arrived
+    this.granted = new Set();
+    this.chooserPick = null;  // what the chooser returns; null: closed without a choice
+  }
+
+  plug(printer, { granted = true } = {}) {
+    this.devices.push(printer);
+    if (granted) this.granted.add(printer);
+    this.announce('connect', printer);
+  }
+
   unplug(printer) {
+    this.devices = this.devices.filter((device) => device !== printer);
     printer.unplug();
-    const event = new Event('disconnect');
+    this.announce('disconnect', printer);
+  }
+
+  announce(type, printer) {
+    const event = new Event(type);
     event.device = printer;
     this.dispatchEvent(event);
+  }
+
+  async getDevices() {
+    return this.devices.filter((device) => this.granted.has(device));
+  }
+
+  async requestDevice({ filters }) {
+    const pick = this.chooserPick;
+    const matches = (device) => filters.some((f) => f.vendorId === device.vendorId && f.productId === device.productId);
+    if (!pick || !this.devices.includes(pick) || !matches(pick)) {
+      throw new DOMException('No device selected.', 'NotFoundError');
+    }
+    this.granted.add(pick);
+    return pick;
   }
 }
 
@@ -38,6 +72,7 @@ export class ScriptedPrinter {
   //   'reject'  the browser refuses it (NetworkError)
   //   'stall'   it ends with status "stall"
   //   'hang'    it never ends, until the printer is unplugged
+  //   'hold'    it waits until the test calls printer.proceed(), then goes on
   //   'vanish'  the printer leaves the bus during it: the transfer rejects
   //   [bytes]   (reads only) these bytes instead of the printer's own
   //   'empty'   (reads only) a zero-length packet before the real reply
@@ -107,6 +142,10 @@ export class ScriptedPrinter {
     return this.faults[index];
   }
 
+  held() {
+    return new Promise((resolve) => { this.proceed = resolve; });
+  }
+
   async misbehave(fault) {
     if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
     if (fault === 'reject') throw new DOMException('A transfer error has occurred.', 'NetworkError');
@@ -122,7 +161,9 @@ export class ScriptedPrinter {
     const bytes = Array.from(new Uint8Array(data.buffer ?? data, data.byteOffset ?? 0, data.byteLength));
     this.transfers.push({ dir: 'out', length: bytes.length, data: bytes });
     const fault = this.fault();
-    if (fault) {
+    if (fault === 'hold') {
+      await this.held();
+    } else if (fault) {
       const result = await this.misbehave(fault);
       return { status: result.status, bytesWritten: 0 };
     }
@@ -144,9 +185,10 @@ export class ScriptedPrinter {
   async transferIn(endpoint, length) {
     this.transfers.push({ dir: 'in', length });
     const fault = this.fault();
+    if (fault === 'hold') await this.held();
     if (Array.isArray(fault)) return this.deliver(fault, length);
     if (fault === 'empty') return { status: 'ok', data: new DataView(new ArrayBuffer(0)) };
-    if (fault) {
+    if (fault && fault !== 'hold') {
       const result = await this.misbehave(fault);
       return { status: result.status };
     }
