@@ -138,12 +138,14 @@ class Printer:
     def devpath(self):
         return "/devices/pci0000:00/0000:00:14.0/usb1/1-%d" % self.number
 
-    def description(self):
+    def description(self, node=True):
+        """The testbed's description; without node, the device node is left
+        to the caller."""
         devnum = self.number + 1
         hexes = descriptors(self.vendor, self.product, self.endpoints).hex()
         return "\n".join([
             "P: %s" % self.devpath,
-            "N: bus/usb/001/%03d" % devnum,
+            *(["N: bus/usb/001/%03d" % devnum] if node else []),
             "E: DEVNAME=%s" % self.devnode,
             "E: DEVTYPE=usb_device",
             "E: DRIVER=usb",
@@ -363,8 +365,9 @@ class ReapSignal:
     instead of spinning."""
 
     def __init__(self, path):
-        os.unlink(path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         os.mkfifo(path, 0o666)
+        self.path = path
         self.fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
         self.raised = True
         self.set(False)
@@ -393,6 +396,10 @@ class ReapSignal:
         if self.fd is not None:
             os.close(self.fd)
             self.fd = None
+            try:
+                os.unlink(self.path)
+            except FileNotFoundError:
+                pass
 
 
 class Bus:
@@ -430,14 +437,16 @@ class Bus:
 
     def plug(self, printer):
         self.testbed.attach_ioctl(printer.devnode, printer.handler)
-        if not self.testbed.add_from_string(printer.description()):
-            raise RuntimeError("the testbed refused " + printer.devpath)
-        printer.syspath = "/sys" + printer.devpath
         with printer._lock:
             printer.plugged = True
             if self.fifo_nodes:
+                # In place before the device is announced: a browser that
+                # opened the testbed's regular file first could never watch it.
                 node = os.path.join(self.testbed.get_root_dir(), printer.devnode.lstrip("/"))
                 printer.reap_signal = ReapSignal(node)
+        if not self.testbed.add_from_string(printer.description(node=not self.fifo_nodes)):
+            raise RuntimeError("the testbed refused " + printer.devpath)
+        printer.syspath = "/sys" + printer.devpath
 
     def unplug(self, printer):
         """The printer leaves the bus: its removal event, then the device."""

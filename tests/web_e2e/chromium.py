@@ -51,9 +51,19 @@ class Chromium:
                                             env=environment, start_new_session=True)
         try:
             self.devtools = DevTools(self._endpoint(profile))
+            self._wait_first_page()
         except BaseException:
             self.close()
             raise
+
+    def _wait_first_page(self):
+        # The port opens before the browser has its first page; the tests
+        # start from a browser that is ready.
+        deadline = time.monotonic() + START_LIMIT
+        while not any(target["type"] == "page" for target in self.devtools.call("Target.getTargets")["targetInfos"]):
+            if time.monotonic() > deadline:
+                raise RuntimeError("chromium opened no page:\n" + self.log_tail())
+            time.sleep(0.05)
 
     def _endpoint(self, profile):
         port_file = os.path.join(profile, "DevToolsActivePort")
@@ -80,9 +90,6 @@ class Chromium:
         target = self.devtools.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.devtools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         return Page(self.devtools, target, session)
-
-    def grant(self, origin, *permissions):
-        self.devtools.call("Browser.grantPermissions", origin=origin, permissions=list(permissions))
 
     def close(self):
         if getattr(self, "devtools", None):

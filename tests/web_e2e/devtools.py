@@ -22,6 +22,7 @@ class DevTools:
         self._events = []
         self._changed = threading.Condition()
         self._closed = False
+        self.ended_by = None
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
 
@@ -29,7 +30,8 @@ class DevTools:
         while True:
             try:
                 message = json.loads(self._socket.recv())
-            except (websocket.WebSocketException, OSError, ValueError):
+            except (websocket.WebSocketException, OSError, ValueError) as error:
+                self.ended_by = error
                 break
             with self._changed:
                 if "id" in message:
@@ -50,7 +52,7 @@ class DevTools:
             self._socket.send(json.dumps(message))
             answered = self._changed.wait_for(lambda: number in self._answers or self._closed, limit or self.limit)
             if not answered or number not in self._answers:
-                raise ProtocolError("no answer to %s" % method)
+                raise ProtocolError("no answer to %s%s" % (method, self._why()))
             answer = self._answers.pop(number)
         if "error" in answer:
             raise ProtocolError("%s: %s" % (method, answer["error"]))
@@ -68,16 +70,23 @@ class DevTools:
         with self._changed:
             event = self._changed.wait_for(lambda: take() or (self._closed and {}), limit or self.limit)
             if not event:
-                raise ProtocolError("no %s event" % method)
+                raise ProtocolError("no %s event%s" % (method, self._why()))
             return event["params"]
+
+    def _why(self):
+        return " (the connection ended: %r)" % self.ended_by if self._closed else ""
 
     def drop_events(self, session):
         with self._changed:
             self._events = [event for event in self._events if event.get("sessionId") != session]
 
     def close(self):
+        # Without a closing handshake: the reader may be blocked in a read
+        # that a browser which died, or a helper it forked, never ends.
         try:
-            self._socket.close()
+            self._socket.abort()
+            self._socket.shutdown()
         except (websocket.WebSocketException, OSError):
             pass
+        self._reader.join(5)
 

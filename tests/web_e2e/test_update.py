@@ -12,6 +12,8 @@ class WholeUpdate(WebCase):
     def test_each_model_gets_its_image(self):
         for model, version in [(MODEL_A, 0x2400), (MODEL_B, 0x0001)]:
             with self.subTest(model=hex(model)):
+                # The last model's page must not see this printer arrive.
+                self.page.navigate("about:blank")
                 self.bus.clear()
                 printer = self.ready(model=model, version=version)
                 self.page.click("#start")

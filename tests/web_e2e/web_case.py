@@ -13,9 +13,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(SOURCE, "sim"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "cli"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+# After this folder: the other suites have test modules of the same names.
+sys.path += [os.path.join(SOURCE, "sim"), os.path.join(SOURCE, "tests", "cli"), os.path.join(SOURCE, "tests", "e2e")]
 
 import exit_cleanup  # noqa: E402
 import texts  # noqa: E402,F401 (the dialog's texts, which the page shows in Japanese)
@@ -48,7 +47,6 @@ class Harness:
         self.policy = UsbPolicy([self.origin])
         self.browser = Chromium(self.bus.program_environment())
         exit_cleanup.on_exit(self.browser.close)
-        self.browser.grant(self.origin, "wakeLockScreen")
 
 
 _HARNESS = None
@@ -86,7 +84,9 @@ class WebCase(unittest.TestCase):
         try:
             self.page.evaluate("__lmxWait(%r, %d)" % (state, limit * 1000), limit=limit + 5)
         except RuntimeError as error:
-            self.fail("%s\nshown: %r\nbrowser log:\n%s" % (error, self.shown(), self.harness.browser.log_tail()))
+            printers = ["%s: %d packets, %s" % (p.devnode, len(p.packets), p.events) for p in self.bus.printers]
+            self.fail("%s\nshown: %r\nprinters: %s\nbrowser log:\n%s" % (
+                error, self.shown(), printers, self.harness.browser.log_tail()))
 
     def shown(self):
         """What a person sees now, in the page's own terms."""
