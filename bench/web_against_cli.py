@@ -111,6 +111,7 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
     if page_bytes != minimal_bytes or not cli_bytes.endswith(page_bytes[5:]):
         sys.exit("the page, the yardstick and lmx-update sent different bytes")
+    print("load average at the end: %.1f (%d cores)" % (os.getloadavg()[0], os.cpu_count()))
     print("bytes written by the page: %d" % len(page_bytes))
     print("%-48s %9s %9s %11s %9s %9s" % ("", "page", "minimal", "lmx-update", "/minimal", "/cli"))
     for name, page, minimal, cli in [("load (lmx-update: check) to first check result", page_check, minimal_check, cli_check),
