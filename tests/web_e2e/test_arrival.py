@@ -9,7 +9,7 @@ class Arrival(WebCase):
     def test_printer_arriving_later_is_checked(self):
         self.open("ja")
         self.wait_state("no-device")
-        printer = self.bus.add_printer(model=MODEL_B, version=0x0001)
+        printer = self.add_printer(model=MODEL_B, version=0x0001)
         self.wait_state("update-available")
         self.assertShows("update-available", texts.READY, progress=0, start_enabled=True)
         self.assertOnlyChecked(printer)
@@ -19,7 +19,7 @@ class Arrival(WebCase):
         self.page.click("#start")
         self.wait_state("completed")
         # Restarted with the new firmware.
-        back = self.bus.add_printer(model=MODEL_A, version=0x2510)
+        back = self.add_printer(model=MODEL_A, version=0x2510)
         self.wait_state("up-to-date")
         self.assertShows("up-to-date", texts.UP_TO_DATE)
         self.assertOnlyChecked(back)

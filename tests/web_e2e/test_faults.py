@@ -23,7 +23,7 @@ class UnpluggedDuringUpdate(WebCase):
                 self.assertFalse(self.page.evaluate("'guard' in document.body.dataset"), "still guarding the page")
 
                 # The next printer to arrive is checked again, and only checked.
-                again = self.bus.add_printer(model=MODEL_A, version=0x2400)
+                again = self.add_printer(model=MODEL_A, version=0x2400)
                 self.wait_state("update-available")
                 self.assertOnlyChecked(again)
                 self.assertEqual(self.seen("state")[-4:], ["updating", "failed", "checking", "update-available"])
@@ -41,8 +41,8 @@ class TwoPrinters(WebCase):
         self.assertTrue(self.page.evaluate("!document.getElementById('connect').disabled"), "no way to choose one")
 
     def test_two_attached_at_load(self):
-        first = self.bus.add_printer(model=MODEL_A, version=0x2400)
-        second = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        first = self.add_printer(model=MODEL_A, version=0x2400)
+        second = self.add_printer(model=MODEL_A, version=0x2400)
         self.open("ja")
         self.wait_refusal()
         # With one of them gone the other is checked: by then the page has
@@ -55,7 +55,7 @@ class TwoPrinters(WebCase):
     def test_second_arriving_beside_a_checked_one(self):
         first = self.ready()
         written = bytes(first.received)
-        second = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        second = self.add_printer(model=MODEL_A, version=0x2400)
         self.wait_refusal()
         self.bus.unplug(second)
         self.wait_state("update-available")

@@ -19,7 +19,7 @@ class JapaneseStates(WebCase):
 
     def test_each_step_of_an_update(self):
         # Silent at first, so the check is seen under way.
-        printer = self.bus.add_printer(model=MODEL_A, version=0x2400, hang_after=0, leaves_after_update=False)
+        printer = self.add_printer(model=MODEL_A, version=0x2400, hang_after=0, leaves_after_update=False)
         self.open("ja")
         self.wait_state("checking")
         self.assertShows("checking", texts.CHECKING, progress=0)
@@ -51,7 +51,7 @@ class JapaneseStates(WebCase):
         for model, version in [(MODEL_A, 0x2510), (MODEL_B, 0x18D1), (MODEL_B, 0xFFFF), (0x0182, 0x0001)]:
             with self.subTest(model=hex(model), version=hex(version)):
                 self.bus.clear()
-                printer = self.bus.add_printer(model=model, version=version)
+                printer = self.add_printer(model=model, version=version)
                 self.open("ja")
                 self.wait_state("up-to-date")
                 self.assertShows("up-to-date", texts.UP_TO_DATE)
@@ -68,7 +68,7 @@ class Languages(WebCase):
         self.assertIn("LMX-A20", english["description"])
         self.assertEqual(self.page.evaluate("document.documentElement.lang"), "en")
 
-        self.bus.add_printer(model=MODEL_A, version=0x2400)
+        self.add_printer(model=MODEL_A, version=0x2400)
         self.wait_state("update-available")
         self.assertNoJapanese()
         self.assertTrue(self.shown()["start_enabled"])

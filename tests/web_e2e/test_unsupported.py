@@ -21,7 +21,7 @@ class Unsupported(WebCase):
         self.assertTrue(self.page.evaluate("document.getElementById('connect').disabled"))
 
     def test_page_not_in_a_secure_context(self):
-        printer = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        printer = self.add_printer(model=MODEL_A, version=0x2400)
         for lang in ("ja", "en"):
             with self.subTest(lang=lang):
                 self.open(lang, origin=self.harness.insecure_origin)
@@ -31,7 +31,7 @@ class Unsupported(WebCase):
         self.assertEqual(printer.events, [])
 
     def test_browser_without_webusb(self):
-        printer = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        printer = self.add_printer(model=MODEL_A, version=0x2400)
         self.page.add_init_script(WITHOUT_WEBUSB)
         self.open("ja")
         self.assertTrue(self.page.evaluate("window.isSecureContext && !('usb' in navigator)"))
