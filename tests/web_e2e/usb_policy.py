@@ -5,8 +5,8 @@ and removes it however the run ends: normally, by an exception, at exit, or
 on SIGTERM, SIGINT or SIGHUP. Files left by runs that were killed outright
 are removed by the next run.
 
-Where one policy is set in several files Chromium takes one file's value
-and merges nothing, so runs side by side (ctest -j2) would take each
+Where one policy is set in several files Chromium takes the value of the
+file last in name order and merges nothing, so runs side by side (ctest -j2) would take each
 other's grant away. Each run therefore writes the origins of every live run
 into every live run's file, under a lock: whichever file wins, it holds all
 of them."""
