@@ -27,6 +27,11 @@ receives and can misbehave:
               the root hub, port 3 of the hub there); the bus adds the hubs
   serial      its serial number, a string descriptor read by a control
               transfer (None: the device descriptor names none)
+
+A browser watches the device node with epoll for "writable" (a finished URB
+waits to be reaped), which umockdev's regular file cannot give: a bus made
+with fifo_nodes=True turns each node into a FIFO that is kept full, so not
+writable, while no URB is finished, and emptied as soon as one is.
 """
 import errno
 import os
@@ -103,12 +108,14 @@ def sysfs_path(port):
     return "/devices/pci0000:00/0000:00:14.0/usb%s/%s" % (bus, "/".join(port_chain(port)))
 
 
-def device_description(devpath, devnum, vendor, product, hexes, bus=1, serial=None):
+def device_description(devpath, devnum, vendor, product, hexes, bus=1, serial=None, node=True):
     # The kernel shows the serial number's string descriptor in sysfs too.
     serial_attribute = ["A: serial=%s\\n" % serial] if serial is not None else []
+    # Without node, the caller puts a device node of its own in place.
+    node_line = ["N: bus/usb/%03d/%03d" % (bus, devnum)] if node else []
     return "\n".join([
         "P: %s" % devpath,
-        "N: bus/usb/%03d/%03d" % (bus, devnum),
+    ] + node_line + [
         "E: DEVNAME=/dev/bus/usb/%03d/%03d" % (bus, devnum),
         "E: DEVTYPE=usb_device",
         "E: DRIVER=usb",
@@ -174,6 +181,7 @@ class Printer:
         self.vendor, self.product, self.endpoints = vendor, product, endpoints
         self.received = bytearray()  # every byte the host wrote, in order
         self.packets = []            # (code, value, payload) of each packet
+        self.writes = []             # the length of each OUT transfer
         self.events = []             # opens, claims, driver changes, in order
         self.plugged = False
         self.image_bytes = 0
@@ -186,6 +194,7 @@ class Printer:
         self._lock = threading.RLock()
         self.in_waiting = threading.Event()  # set while a read waits in vain
         self.syspath = None
+        self.reap_signal = None      # a ReapSignal where the node is a FIFO
         self.handler = UMockdev.IoctlBase()
         self.handler.connect("handle-ioctl", self._on_ioctl)
         self.handler.connect("client-connected", self._on_open)
@@ -200,10 +209,13 @@ class Printer:
     def devpath(self):
         return sysfs_path(self.port)
 
-    def description(self):
+    def description(self, node=True):
+        """The testbed's description; without node, the device node is left
+        to the caller."""
         serial_index = SERIAL_INDEX if self.serial is not None else 0
         hexes = descriptors(self.vendor, self.product, self.endpoints, serial_index).hex()
-        return device_description(self.devpath, self.number + 1, self.vendor, self.product, hexes, serial=self.serial)
+        return device_description(self.devpath, self.number + 1, self.vendor, self.product, hexes,
+                                  serial=self.serial, node=node)
 
     # --- protocol ---------------------------------------------------------
 
@@ -262,6 +274,7 @@ class Printer:
             self._replies.clear()
             self._in_urbs.clear()
             self._done.clear()
+            self._signal_reaps()
 
     def _on_ioctl(self, handler, client):
         request = client.get_request()
@@ -273,8 +286,10 @@ class Printer:
             try:
                 result = self._dispatch(request, client)
             except OSError as error:
+                self._signal_reaps()
                 client.complete(-1, error.errno)
                 return True
+            self._signal_reaps()
         if result is None:
             return False
         client.complete(result, 0)
@@ -325,6 +340,7 @@ class Printer:
         elif endpoint & 0x80:
             self._in_urbs.append(urb)
         else:
+            self.writes.append(length)
             self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
             urb.finish(0, count=length)
             self._done.append(urb)
@@ -383,6 +399,12 @@ class Printer:
                 return 0
         raise OSError(errno.EINVAL, "no such URB")
 
+    def _signal_reaps(self):
+        # Gone, the node stays writable: the reader reaps, gets ENODEV and
+        # stops watching.
+        if self.reap_signal:
+            self.reap_signal.set(bool(self._done) or not self.plugged)
+
     def resume(self):
         """A printer that hung answers again, starting with what it left
         unanswered."""
@@ -392,6 +414,7 @@ class Printer:
             for packet in waiting:
                 self._reply_to(packet)
             self._deliver()
+            self._signal_reaps()
 
     def vanish(self):
         """Gone from one moment to the next: reads in flight end as the
@@ -406,6 +429,50 @@ class Printer:
                 self._done.append(urb)
             self._in_urbs.clear()
             self.in_waiting.clear()
+            self._signal_reaps()
+
+
+class ReapSignal:
+    """A device node made a FIFO that is writable exactly while a finished
+    URB waits to be reaped, so an epoll watcher wakes once per transfer
+    instead of spinning."""
+
+    def __init__(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        os.mkfifo(path, 0o666)
+        self.path = path
+        self.fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+        self.raised = True
+        self.set(False)
+
+    def set(self, raised):
+        if self.fd is None or raised == self.raised:
+            return
+        self.raised = raised
+        if raised:
+            while self._move(lambda: os.read(self.fd, 1 << 16)):
+                pass
+        else:
+            # Whole pages first, then single bytes, until no slot is left.
+            for size in (4096, 1):
+                while self._move(lambda: os.write(self.fd, bytes(size))):
+                    pass
+
+    @staticmethod
+    def _move(step):
+        try:
+            return step()
+        except BlockingIOError:
+            return 0
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+            try:
+                os.unlink(self.path)
+            except FileNotFoundError:
+                pass
 
 
 class Bus:
@@ -413,8 +480,9 @@ class Bus:
     process holds one testbed (a second one is not seen by the programs it
     starts), so a test empties the bus instead of making a new one."""
 
-    def __init__(self):
+    def __init__(self, fifo_nodes=False):
         self.testbed = UMockdev.Testbed.new()
+        self.fifo_nodes = fifo_nodes
         self.printers = []
         self.hubs = {}  # port path -> sysfs path
         self.departures = []
@@ -463,10 +531,16 @@ class Bus:
     def plug(self, printer):
         self.add_hubs(printer.port)
         self.testbed.attach_ioctl(printer.devnode, printer.handler)
-        if not self.testbed.add_from_string(printer.description()):
+        with printer._lock:
+            printer.plugged = True
+            if self.fifo_nodes:
+                # In place before the device is announced: a browser that
+                # opened the testbed's regular file first could never watch it.
+                node = os.path.join(self.testbed.get_root_dir(), printer.devnode.lstrip("/"))
+                printer.reap_signal = ReapSignal(node)
+        if not self.testbed.add_from_string(printer.description(node=not self.fifo_nodes)):
             raise RuntimeError("the testbed refused " + printer.devpath)
         printer.syspath = "/sys" + printer.devpath
-        printer.plugged = True
 
     def unplug(self, printer):
         """The printer leaves the bus: its removal event, then the device."""
@@ -477,6 +551,9 @@ class Bus:
             syspath, printer.syspath = printer.syspath, None
         self.testbed.uevent(syspath, "remove")
         self.testbed.remove_device(syspath)
+        with printer._lock:
+            if printer.reap_signal:
+                printer.reap_signal.close()
 
     def unplug_later(self, printer, delay=0.0):
         """Leaves the bus from another thread: the ioctl during which the

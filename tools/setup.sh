@@ -23,6 +23,8 @@ packages=(
   build-essential dpkg-dev debhelper lintian man-db groff-base bash-completion
   # the web page: the logic in WebAssembly, its tests under Node
   emscripten nodejs
+  # the page's tests in a real browser, driven through its DevTools protocol
+  chromium python3-websocket
 )
 
 missing=()

@@ -1,6 +1,8 @@
 """The texts the updater shows, exactly as its users must see them."""
 
 APP_TITLE = "ファームウェア・バージョンアップソフト"  # caption of every message box (1009)
+DESCRIPTION = ("本ソフトは、スタンプメーカーbrisel（ブリセル） LMX-A20／LMX-B20の"
+               "ファームウェアをバージョンアップするソフトです。")  # the description field (1011)
 
 NO_DEVICE = ("プリンター（LMX-A20またはLMX-B20）が接続されていません。\r\n"
              "パソコンとプリンターをUSBケーブルで接続し、プリンターの電源をオンにしてください。\r\n\r\n"

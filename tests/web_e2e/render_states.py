@@ -1,0 +1,120 @@
+"""Brings the built page into each of its states against emulated printers,
+in headless Chromium, and saves one screenshot per state:
+
+    render_states.py OUTPUT_FOLDER     (under umockdev-wrapper, LMX_WEB_PAGE set)
+
+tools/render_web_states.sh runs it."""
+import os
+import sys
+import time
+
+import web_case
+from web_case import MODEL_A, RECORDER
+
+MARGIN = 12
+
+
+class Renderer:
+    def __init__(self, folder):
+        self.folder = folder
+        self.harness = web_case.harness()
+        self.bus = self.harness.bus
+        self.page = None
+
+    def fresh_page(self, lang="ja", origin=None):
+        if self.page:
+            self.page.close()
+        self.page = self.harness.browser.new_page()
+        self.page.add_init_script(RECORDER)
+        self.page.navigate((origin or self.harness.origin) + "/?lang=" + lang)
+
+    def wait(self, state):
+        self.page.evaluate("__lmxWait(%r, 20000)" % state, limit=25)
+
+    def shoot(self, name):
+        # Let the bar's and buttons' last change be painted.
+        time.sleep(0.3)
+        box = self.page.evaluate("(() => { const r = document.querySelector('main').getBoundingClientRect();"
+                                 " return [r.x, r.y, r.width, r.height]; })()")
+        x, y = max(0, box[0] - MARGIN), max(0, box[1] - MARGIN)
+        path = os.path.join(self.folder, name + ".png")
+        self.page.screenshot(path, clip={"x": x, "y": y, "width": box[2] + 2 * MARGIN, "height": box[3] + 2 * MARGIN})
+        print(path)
+
+    def an_update(self):
+        self.bus.clear()
+        self.fresh_page()
+        self.wait("no-device")
+        self.shoot("no-device")
+        printer = self.bus.add_printer(model=MODEL_A, version=0x2400, hang_after=0, leaves_after_update=False)
+        self.wait("checking")
+        self.shoot("checking")
+        printer.resume()
+        self.wait("update-available")
+        self.shoot("update-available")
+        printer.hang_after = len(printer.packets) + 3  # held after the first data packet's reply
+        self.page.click("#start")
+        self.page.evaluate("new Promise(r => { const f = () => document.getElementById('progress').value >= 26"
+                           " ? r() : setTimeout(f, 10); f(); })", limit=25)
+        self.shoot("updating")
+        printer.resume()
+        self.wait("wait-disconnect")
+        self.shoot("wait-disconnect")
+        self.bus.unplug(printer)
+        self.wait("completed")
+        self.shoot("completed")
+
+    def up_to_date(self):
+        self.bus.clear()
+        self.bus.add_printer(model=MODEL_A, version=0x2510)
+        self.fresh_page()
+        self.wait("up-to-date")
+        self.shoot("up-to-date")
+
+    def failed(self):
+        self.bus.clear()
+        printer = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        self.fresh_page()
+        self.wait("update-available")
+        printer.unplug_after = len(printer.packets) + 4  # the second data packet
+        self.page.click("#start")
+        self.wait("failed")
+        self.shoot("failed")
+
+    def two_printers(self):
+        self.bus.clear()
+        self.bus.add_printer(model=MODEL_A, version=0x2400)
+        self.bus.add_printer(model=MODEL_A, version=0x2400)
+        self.fresh_page()
+        self.page.evaluate("new Promise(r => { const f = () => /2台以上のプリンター/.test("
+                           "document.getElementById('message').textContent) ? r() : setTimeout(f, 10); f(); })",
+                           limit=25)
+        self.shoot("two-printers")
+
+    def unsupported(self):
+        self.bus.clear()
+        self.fresh_page(origin=self.harness.insecure_origin)
+        self.wait("unsupported")
+        self.shoot("unsupported")
+
+    def english(self):
+        self.bus.clear()
+        self.bus.add_printer(model=MODEL_A, version=0x2400)
+        self.fresh_page(lang="en")
+        self.wait("update-available")
+        self.shoot("en-update-available")
+
+
+def main():
+    folder = os.path.abspath(sys.argv[1])
+    os.makedirs(folder, exist_ok=True)
+    renderer = Renderer(folder)
+    for scene in (renderer.an_update, renderer.up_to_date, renderer.failed, renderer.two_printers,
+                  renderer.unsupported, renderer.english):
+        scene()
+    renderer.page.close()
+    renderer.bus.clear()
+
+
+if __name__ == "__main__":
+    main()
