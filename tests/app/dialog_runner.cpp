@@ -134,6 +134,8 @@ void DialogRunner::Run() {
     m_dialog = new CKR52xBriselUpdateDlg;
     AfxGetApp()->m_pMainWnd = m_dialog;
     m_result = m_dialog->DoModal();
+    MSG quit;
+    if (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) m_quitPassedOn = static_cast<long>(quit.wParam);
     AfxGetApp()->m_pMainWnd = nullptr;
     ::UnhookWindowsHookEx(init);
     ::UnhookWindowsHookEx(posted);
