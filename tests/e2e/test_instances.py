@@ -87,6 +87,8 @@ class Instances(E2ECase):
             line = f.read().strip()
         self.assertFalse(line.startswith("already"), f"{name} was loaded before, so this proves nothing: {line}")
         self.assertFalse(os.path.exists(mark), f"the {name} beside the program was loaded: {line}")
+        # Wine may take its builtin DLL for a copy it found beside the
+        # program, under that copy's path: the path says where the search went.
         self.assertTrue(line.lower().startswith("loaded c:\\windows\\system32\\" + name), line)
         self.wait_ready()
         self.assert_alive()
