@@ -231,10 +231,12 @@ class Session:
                        stderr=subprocess.DEVNULL, timeout=60)
 
     # ---- the updater ---------------------------------------------------
-    def start_updater(self, agent=True):
+    def start_updater(self, agent=True, **environment):
+        """Starts one more updater; environment adds variables for it alone."""
         extra = {"WINEDLLOVERRIDES": "setupapi,winusb=n,b"}
         if agent:
             extra["LMX_SIM_AGENT"] = "C:\\lmxsim\\agent.jsonl"
+        extra.update(environment)
         n = len(self.updaters)
         command, env = self.wine(self.exe, **extra)
         proc = subprocess.Popen(command, env=env, cwd=self.app_dir,
@@ -260,10 +262,13 @@ class Session:
         """Everything the agent inside the updater recorded, in order."""
         try:
             with open(self.agent_path, "rb") as f:
-                lines = f.read().decode().splitlines()
+                data = f.read()
         except FileNotFoundError:
             return []
-        return [json.loads(line) for line in lines if line.endswith("}")]
+        # Only records with their newline: the piece after the last one is
+        # a record still being written, and counting it (or leaving out one
+        # already complete) would put a test's mark on the wrong record.
+        return [json.loads(line) for line in data.split(b"\n")[:-1]]
 
     def wait_for(self, what, predicate, timeout=30.0):
         deadline = time.monotonic() + timeout

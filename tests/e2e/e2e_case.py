@@ -59,9 +59,10 @@ class E2ECase(unittest.TestCase):
             print(f"\nlogs of {self.id()}: {self.s.work}", file=sys.stderr)
 
     # ---- starting ------------------------------------------------------
-    def start(self):
-        """Starts the updater and waits until its dialog shows."""
-        self.s.start_updater()
+    def start(self, **environment):
+        """Starts the updater (environment: variables for it alone) and
+        waits until its dialog shows."""
+        self.s.start_updater(**environment)
         self.s.wait_for("the dialog", lambda: self.s.ui().get("found"), 60)
 
     def wait_result(self, after=0, timeout=60):
