@@ -80,13 +80,26 @@ class Xvfb:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline and proc.poll() is None:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") and self.owner(n) == proc.pid:
                     self.proc, self.display = proc, f":{n}"
                     return
                 time.sleep(0.05)
             proc.kill()
             proc.wait()
         raise RuntimeError("no free X display among :95 to :99")
+
+    @staticmethod
+    def owner(n):
+        """The pid in display n's lock file. Two runs that pick the same free
+        number at once both start a server; the socket then appears for
+        both, but only the winner's pid is in the lock, and the loser, if
+        it took the socket for its own, would lose its display when the
+        winner ends."""
+        try:
+            with open(f"/tmp/.X{n}-lock") as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return None
 
     def stop(self):
         if self.proc:
