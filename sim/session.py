@@ -153,6 +153,7 @@ class Session:
         self.display = display
         self.sim = self.control = self._probe = None
         self.logs = []
+        self._broadcast_log = None
         self.updaters = []
         self.prefix = os.path.join(self.work, "prefix")
         subprocess.run(["cp", "-a", prepared_prefix(self.build), self.prefix], check=True)
@@ -240,8 +241,10 @@ class Session:
 
     def broadcast(self):
         command, env = self.wine(self.tool("broadcast.exe"))
-        subprocess.run(command, env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+        log = self.log_file("broadcast.log") if self._broadcast_log is None else self._broadcast_log
+        self._broadcast_log = log
+        log.flush()
+        subprocess.run(command, env=env, stdout=log, stderr=log, timeout=60)
 
     # ---- the updater ---------------------------------------------------
     def start_updater(self, agent=True, **environment):

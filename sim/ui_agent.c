@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
+#include <winternl.h>
 #include <tlhelp32.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -192,23 +193,52 @@ static DWORD CountOwnThreads(void)
     return count;
 }
 
+typedef LONG(WINAPI* QuerySystemFn)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+/* Wine's GetProcessHandleCount is a stub that reports 0; its system handle
+ * table is real, so this process's entries in it are the count there. */
+static DWORD CountOwnHandlesInSystemTable(void)
+{
+    QuerySystemFn query = (QuerySystemFn)(void (*)(void))GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                                                         "NtQuerySystemInformation");
+    if (!query)
+        return 0;
+    DWORD count = 0, self = GetCurrentProcessId();
+    for (ULONG size = 1 << 16; size <= (1u << 26); size *= 2) {
+        SYSTEM_HANDLE_INFORMATION* table = (SYSTEM_HANDLE_INFORMATION*)malloc(size);
+        if (!table)
+            return 0;
+        LONG status = query(SystemHandleInformation, table, size, NULL);
+        if (status == 0) {
+            for (ULONG i = 0; i < table->Count; i++)
+                if (table->Handle[i].OwnerPid == self)
+                    count++;
+        }
+        free(table);
+        if (status != (LONG)0xC0000004L) /* anything but STATUS_INFO_LENGTH_MISMATCH */
+            break;
+    }
+    return count;
+}
+
 static void RecordResources(void)
 {
     DWORD handles = 0;
     /* Counted before the thread snapshot opens a handle of its own. */
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0)
+        handles = CountOwnHandlesInSystemTable();
     DWORD threads = CountOwnThreads();
     PROCESS_MEMORY_COUNTERS_EX memory;
     memset(&memory, 0, sizeof memory);
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&memory, sizeof memory);
+    /* Windows reports the private commit in both fields; Wine only in
+     * PagefileUsage (its anonymous resident and swapped memory). */
+    SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
     Line line;
-    sprintf(line.text,
-            "{\"handles\":%lu,\"threads\":%lu,\"private\":%lu,\"working_set\":%lu,\"gdi\":%lu,\"user\":%lu,"
-            "\"t\":%lu}\n",
-            (unsigned long)handles, (unsigned long)threads, (unsigned long)memory.PrivateUsage,
-            (unsigned long)memory.WorkingSetSize, (unsigned long)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            (unsigned long)GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), (unsigned long)GetTickCount());
+    sprintf(line.text, "{\"handles\":%lu,\"threads\":%lu,\"private\":%lu,\"working_set\":%lu,\"t\":%lu}\n",
+            (unsigned long)handles, (unsigned long)threads, (unsigned long)privateBytes,
+            (unsigned long)memory.WorkingSetSize, (unsigned long)GetTickCount());
     line.used = strlen(line.text);
     AppendRecord(g_resourcesPath, &line);
 }
