@@ -153,7 +153,6 @@ class Session:
         self.display = display
         self.sim = self.control = self._probe = None
         self.logs = []
-        self._broadcast_log = None
         self.updaters = []
         self.prefix = os.path.join(self.work, "prefix")
         subprocess.run(["cp", "-a", prepared_prefix(self.build), self.prefix], check=True)
@@ -239,12 +238,19 @@ class Session:
             lines = f.read().decode().splitlines()
         return [json.loads(line) for line in lines if line.endswith("}")]
 
-    def broadcast(self):
-        command, env = self.wine(self.tool("broadcast.exe"))
-        log = self.log_file("broadcast.log") if self._broadcast_log is None else self._broadcast_log
-        self._broadcast_log = log
-        log.flush()
-        subprocess.run(command, env=env, stdout=log, stderr=log, timeout=60)
+    def device_change(self):
+        """Tells the dialog that the device list changed (WM_DEVICECHANGE,
+        DBT_DEVNODES_CHANGED), as the system tells every window; returns once
+        the dialog has handled it, and fails saying why when it has not. The
+        printer's own plug events still go to every window (printer_sim.py's
+        broadcasts): those already under way are let through first, so that
+        none of them reaches the dialog after this change and starts a check
+        of its own later."""
+        self.wait_for("the printer's own device-change broadcasts",
+                      lambda: self.control.send(cmd="status")["broadcasting"] == 0, 60)
+        reply = self.probe.command("change")
+        if reply.get("done") != 1:
+            raise AssertionError(f"the dialog did not handle the device-list change: {reply}")
 
     # ---- the updater ---------------------------------------------------
     def start_updater(self, agent=True, **environment):

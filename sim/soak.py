@@ -93,9 +93,7 @@ class Soak:
         self.s.printer("set", version=version)
         self.records.poll()
         mark = len(self.records.items)
-        reply = self.s.probe.command("change")
-        if reply.get("done") != 1:
-            raise AssertionError(f"the device-list change was not handled: {reply}")
+        self.s.device_change()
         self.changes += 1
         return self.records.wait(f"the answer of check {self.changes}", is_answer, mark)[1]["last"][1]
 

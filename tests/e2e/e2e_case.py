@@ -82,7 +82,7 @@ class E2ECase(unittest.TestCase):
     def device_change(self):
         """Index the next agent record will have, then a device-list change."""
         mark = len(self.s.snapshots())
-        self.s.broadcast()
+        self.s.device_change()
         return mark
 
     def click_start(self):
