@@ -194,7 +194,7 @@ def main():
                 raise AssertionError(f"check {n} answered {answer}, not {expected}")
             if n % 100 == 0:
                 soak.measure(f"after {n} checks")
-        if args.changes % 2 == 0:
+        if args.updates and args.changes % 2 == 0:
             soak.check_after_change(OLD)  # the update needs a printer found in need of it
         for n in range(1, args.updates + 1):
             soak.update_once()
