@@ -1,5 +1,6 @@
 #include "app/task_registry.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/worker_tasks.h"
@@ -17,13 +18,16 @@ struct RecordedTask {
 CLock g_lock;
 std::vector<RecordedTask> g_tasks;
 
+constexpr ULONGLONG kNoDeadline = ~0ULL;
+
 // Waits for one thread. Messages other threads send to this thread's windows
 // are handled meanwhile (a task raising a box owned by the dialog sends it
 // some), posted ones wait for the message loop.
 bool WaitForThread(HANDLE handle, ULONGLONG deadline) {
     for (;;) {
         const ULONGLONG now = ::GetTickCount64();
-        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        DWORD left = now < deadline ? static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1)) : 0;
+        if (deadline == kNoDeadline) left = INFINITE;
         const DWORD woke = ::MsgWaitForMultipleObjects(1, &handle, FALSE, left, QS_SENDMESSAGE);
         if (woke == WAIT_OBJECT_0) return true;
         if (woke != WAIT_OBJECT_0 + 1) return false;
@@ -90,12 +94,15 @@ void ForgetFinishedTask() {
     }
 }
 
-BOOL WaitForRecordedTasks(DWORD timeoutMs) {
+BOOL WaitForRecordedTasks(DWORD timeoutMs) { return WaitForRecordedTasks(nullptr, timeoutMs); }
+
+BOOL WaitForRecordedTasks(AFX_THREADPROC proc, DWORD timeoutMs) {
     std::vector<HANDLE> handles;
     {
         CLockHold hold(g_lock);
         DropEndedTasks();
         for (const auto& task : g_tasks) {
+            if (proc != nullptr && task.proc != proc) continue;
             HANDLE copy = nullptr;
             if (task.handle != nullptr && ::DuplicateHandle(::GetCurrentProcess(), task.handle, ::GetCurrentProcess(), &copy, 0, FALSE,
                                   DUPLICATE_SAME_ACCESS)) {
@@ -104,7 +111,7 @@ BOOL WaitForRecordedTasks(DWORD timeoutMs) {
         }
     }
     // One deadline for all of them, however many there are.
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = timeoutMs == INFINITE ? kNoDeadline : ::GetTickCount64() + timeoutMs;
     BOOL allEnded = TRUE;
     for (HANDLE handle : handles) {
         if (!WaitForThread(handle, deadline)) allEnded = FALSE;

@@ -16,6 +16,9 @@ void ForgetFinishedTask();
 // of them have ended; the ones still running stay recorded.
 BOOL WaitForRecordedTasks(DWORD timeoutMs);
 
+// The same for the recorded tasks of `proc` only; INFINITE waits without limit.
+BOOL WaitForRecordedTasks(AFX_THREADPROC proc, DWORD timeoutMs);
+
 // Recorded tasks whose thread has not ended yet.
 int RunningTaskCount();
 

@@ -25,6 +25,8 @@ BEGIN_MESSAGE_MAP(CKR52xBriselUpdateDlg, CDialog)
     ON_MESSAGE(WM_SET_STATE, &CKR52xBriselUpdateDlg::OnSetState)
     ON_MESSAGE(WM_SET_PROGRESS, &CKR52xBriselUpdateDlg::OnSetProgress)
     ON_MESSAGE(WM_QUERYENDSESSION, &CKR52xBriselUpdateDlg::OnQueryEndSession)
+    ON_MESSAGE(WM_TIMER, &CKR52xBriselUpdateDlg::OnTimer)
+    ON_MESSAGE(WM_ACTIVATE, &CKR52xBriselUpdateDlg::OnActivate)
     ON_BN_CLICKED(IDC_START_UPDATE, &CKR52xBriselUpdateDlg::OnBnClickedStartUpdate)
 END_MESSAGE_MAP()
 
@@ -76,11 +78,13 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
         case STATE_UP_TO_DATE:
         case STATE_COMPLETED:
         case STATE_FAILED:
+        // A change during a check may have come after the check read the
+        // printer: one more check is owed once it has answered.
+        case STATE_CHECKING:
             StartCheckTask();
             break;
-        case STATE_CHECKING:
         case STATE_UPDATING:
-            break;  // a check or the update is already running
+            break;  // the update is running
         case STATE_WAIT_DISCONNECT:
             if (CheckConnection() == 0) SetState(STATE_COMPLETED);
             break;
@@ -92,14 +96,37 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
 }
 
 // Every change of the state passes here, so the flash is protected exactly
-// while the state says it is being written.
+// while the state says it may be being written.
 void CKR52xBriselUpdateDlg::SetState(UpdateState state) {
+    const UpdateState previous = m_state;
     m_state = state;
+    TimeTheFlashSettling(previous);
     ProtectFlashWhileWriting();
 }
 
+// From the press until the transfer's outcome, while the state shows the
+// update, and for a bounded time after a successful transfer: the printer
+// writes its flash then, and leaving the bus is its sign of having done so.
+// A printer that never leaves must not hold the PC for good.
+bool CKR52xBriselUpdateDlg::FlashMayBeWritten() const {
+    if (UpdateRuns() || m_state == STATE_UPDATING) return true;
+    return m_state == STATE_WAIT_DISCONNECT && !m_flashSettled;
+}
+
+void CKR52xBriselUpdateDlg::TimeTheFlashSettling(UpdateState previous) {
+    if (m_state == STATE_WAIT_DISCONNECT) {
+        if (previous != STATE_WAIT_DISCONNECT && m_hWnd != nullptr) {
+            m_flashSettled = false;
+            ::SetTimer(m_hWnd, kFlashSettledTimer, m_flashSettleMs, nullptr);
+        }
+        return;
+    }
+    if (previous == STATE_WAIT_DISCONNECT && m_hWnd != nullptr) ::KillTimer(m_hWnd, kFlashSettledTimer);
+    m_flashSettled = false;
+}
+
 void CKR52xBriselUpdateDlg::ProtectFlashWhileWriting() {
-    if (m_state != STATE_UPDATING && m_state != STATE_WAIT_DISCONNECT) {
+    if (!FlashMayBeWritten()) {
         m_flashGuard.Release();
         return;
     }
@@ -129,13 +156,20 @@ void CKR52xBriselUpdateDlg::StartCheckTask() {
 void CKR52xBriselUpdateDlg::ApplyState() {
     const StatePresentation* row = PresentationOf(m_state);
     if (row == nullptr) return;
-    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-        systemMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (row->closeEnabled ? MF_ENABLED : MF_GRAYED));
-    }
-    EnableStartButton(row->buttonEnabled ? TRUE : FALSE);
+    // Between the press and the update's first refresh the state still
+    // reads "update available", but nothing may close the dialog or start
+    // a second update.
+    SetCloseCommand(row->closeEnabled && !UpdateRuns());
+    EnableStartButton(row->buttonEnabled && !UpdateRuns() ? TRUE : FALSE);
     if (row->messageId != 0) LoadResourceString(m_strMessage, row->messageId);
     if (row->progress >= 0) SetProgressClamped(row->progress);
     if (m_state == STATE_FAILED) SetState(STATE_NO_DEVICE);
+}
+
+void CKR52xBriselUpdateDlg::SetCloseCommand(bool enabled) {
+    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        systemMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
 }
 
 void CKR52xBriselUpdateDlg::EnableStartButton(BOOL enable) {
@@ -153,6 +187,21 @@ void CKR52xBriselUpdateDlg::EnableStartButton(BOOL enable) {
 void CKR52xBriselUpdateDlg::ParkFocus() {
     if (m_progress.GetSafeHwnd() == nullptr) return;
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_progress.GetSafeHwnd()), TRUE);
+}
+
+// Activating the dialog puts back the focus it had when it was deactivated,
+// even on a control disabled meanwhile (the start button, when a change of
+// the device list came while another window was in front).
+void CKR52xBriselUpdateDlg::KeepFocusOffDisabledControls() {
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && focus != m_hWnd && ::IsChild(m_hWnd, focus) && ::IsWindowEnabled(focus)) return;
+    ParkFocus();
+}
+
+LRESULT CKR52xBriselUpdateDlg::OnActivate(WPARAM wParam, LPARAM) {
+    const LRESULT result = Default();
+    if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && !IsIconic()) KeepFocusOffDisabledControls();
+    return result;
 }
 
 void CKR52xBriselUpdateDlg::SetProgressClamped(int position) {
@@ -246,6 +295,17 @@ LRESULT CKR52xBriselUpdateDlg::OnSetProgress(WPARAM wParam, LPARAM) {
     return 0;
 }
 
+LRESULT CKR52xBriselUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
+    if (wParam != kFlashSettledTimer) return Default();
+    ::KillTimer(m_hWnd, kFlashSettledTimer);
+    // The state and its texts stay: only the hold on the PC ends.
+    if (m_state == STATE_WAIT_DISCONNECT) {
+        m_flashSettled = true;
+        ProtectFlashWhileWriting();
+    }
+    return 0;
+}
+
 LRESULT CKR52xBriselUpdateDlg::OnQueryEndSession(WPARAM wParam, LPARAM lParam) {
     // Windows asks before a shutdown or sign-out: not while the flash is written.
     if (m_flashGuard.Engaged()) return FALSE;
@@ -275,18 +335,39 @@ void CKR52xBriselUpdateDlg::OnBnClickedStartUpdate() {
 
 void CKR52xBriselUpdateDlg::StartUpdateTask() {
     if (m_activity != Activity::kIdle || RunningTaskCount(UpdateThread) > 0) return;
+    // From the press on, before the task can run: nothing closes the dialog
+    // and the PC neither sleeps nor shuts down, whatever reaches the queue
+    // before the task's first message.
     m_activity = Activity::kUpdate;
     EnableStartButton(FALSE);
+    SetCloseCommand(false);
+    ProtectFlashWhileWriting();
     if (StartRecordedTask(UpdateThread, nullptr, THREAD_PRIORITY_NORMAL) == nullptr) {
-        // Nothing runs: the dialog stays as it was, and a new press may try again.
+        // Nothing runs: the dialog shows its state again, and a new press may try again.
         m_activity = Activity::kIdle;
-        EnableStartButton(m_state == STATE_UPDATE_AVAILABLE ? TRUE : FALSE);
+        ProtectFlashWhileWriting();
+        ApplyState();
+        UpdateData(FALSE);
     }
 }
+
+// Decided from what runs, not from how the Close command looks: a close can
+// reach the queue before the command is grayed.
+BOOL CKR52xBriselUpdateDlg::CanClose() {
+    return !UpdateRuns() && m_state != STATE_UPDATING && m_state != STATE_WAIT_DISCONNECT;
+}
+
+// A WM_QUIT waits until the update task has ended (a failed update's task
+// ends when its box is dismissed).
+BOOL CKR52xBriselUpdateDlg::HoldsQuit() { return UpdateRuns() || RunningTaskCount(UpdateThread) > 0; }
 
 BOOL CKR52xBriselUpdateDlg::DestroyWindow() {
     if (m_hWnd != nullptr) ::RemovePropW(m_hWnd, kSingleInstanceName);
     m_activity = Activity::kClosing;
+    // An update task is waited for without limit, as its transfer waits:
+    // neither the guard nor the process may end under it.
+    WaitForRecordedTasks(UpdateThread, INFINITE);
+    if (m_hWnd != nullptr) ::KillTimer(m_hWnd, kFlashSettledTimer);
     m_flashGuard.Release();
     const BOOL tasksEnded = WaitForRecordedTasks(kTaskWaitMs);
     const BOOL destroyed = CBasicDlg::DestroyWindow();

@@ -14,6 +14,19 @@ public:
     BOOL DestroyWindow() override;
     UpdateState GetState() const { return m_state; }
 
+    // How long the flash guard outlasts a successful transfer while the
+    // printer has not left the bus. The printer writes the image to its flash
+    // in about 10 s and then restarts; two minutes leave room for a slow
+    // printer and a slow re-enumeration, and bound what a printer that never
+    // leaves (or a second one on the bus) costs: the PC kept from sleeping
+    // and shutdowns held, on a laptop's battery.
+    static constexpr UINT kFlashSettleMs = 120000;
+    // The dialog's timer for that bound; a WM_TIMER with this id ends the
+    // guard's hold after the transfer.
+    static constexpr UINT_PTR kFlashSettledTimer = 1;
+    // Tests shorten the bound; set before the update starts.
+    void SetFlashSettleTime(UINT ms) { m_flashSettleMs = ms; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -32,6 +45,8 @@ protected:
     afx_msg LRESULT OnSetState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetProgress(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
     afx_msg void OnBnClickedStartUpdate();
     DECLARE_MESSAGE_MAP()
 
@@ -47,13 +62,21 @@ private:
         kClosing,               // DestroyWindow waits for the tasks: nothing new starts
     };
 
+    BOOL CanClose() override;
+    BOOL HoldsQuit() override;
+    bool UpdateRuns() const { return m_activity == Activity::kUpdate; }
+    bool FlashMayBeWritten() const;
+
     void SetState(UpdateState state);
     void StartCheckTask();
     void OnCheckAnswered(bool anotherOwed);
     void StartUpdateTask();
     void EnableStartButton(BOOL enable);
+    void SetCloseCommand(bool enabled);
     void ParkFocus();
+    void KeepFocusOffDisabledControls();
     void ProtectFlashWhileWriting();
+    void TimeTheFlashSettling(UpdateState previous);
 
     HICON m_hIcon;
     CString m_strVersion;
@@ -67,4 +90,7 @@ private:
     // A press of the start button while a check runs waits for its answer.
     BOOL m_bStartAfterCheck = FALSE;
     CFlashGuard m_flashGuard;
+    // Set when kFlashSettleMs have passed in STATE_WAIT_DISCONNECT.
+    bool m_flashSettled = false;
+    UINT m_flashSettleMs = kFlashSettleMs;
 };

@@ -3,6 +3,7 @@
 #include "app/resource_strings.h"
 #include "app/single_instance.h"
 #include "app/update_dialog.h"
+#include "framework/dll_search_order.h"
 #include "framework/lock.h"
 #include "res/resource.h"
 
@@ -28,6 +29,10 @@ private:
 }  // namespace
 
 BOOL CKR52xBriselUpdateApp::InitInstance() {
+    // Before the first window or common control: theming and the other
+    // DLLs Windows loads by name on our behalf must come from the system
+    // directory, never from the folder the program was downloaded to.
+    RestrictDllSearchToSystemDirectory();
     if (!ClaimSingleInstance()) {
         const HWND running = FindRunningInstanceWindow();
         if (running != nullptr) BringToFront(running);

@@ -78,20 +78,34 @@ INT_PTR CDialog::DoModal() {
 
 void CDialog::RunModalLoop() {
     MSG msg;
+    bool quitHeld = false;
+    int quitCode = 0;
+    UINT_PTR recheckTimer = 0;
     while (m_bInModalLoop && m_hWnd != nullptr) {
+        if (quitHeld && !HoldsQuit()) break;
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
-            // Someone wants the program to end: leave the loop and pass the
-            // request on to whatever loop runs outside this one.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            m_nModalResult = -1;
-            break;
+            // Someone wants the program to end: once nothing the dialog runs
+            // forbids it, leave the loop and pass the request on to whatever
+            // loop runs outside this one.
+            quitHeld = true;
+            quitCode = static_cast<int>(msg.wParam);
+            // The end of the work may come without any message: a thread
+            // timer wakes the loop to ask again.
+            if (recheckTimer == 0) recheckTimer = ::SetTimer(nullptr, 0, kHeldQuitRecheckMs, nullptr);
+            continue;
         }
         if (got == -1) break;
+        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == recheckTimer) continue;
         if (m_hWnd == nullptr || !::IsDialogMessageW(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+    }
+    if (recheckTimer != 0) ::KillTimer(nullptr, recheckTimer);
+    if (quitHeld) {
+        ::PostQuitMessage(quitCode);
+        if (m_bInModalLoop) m_nModalResult = -1;  // ended by the quit, not by EndDialog
     }
     m_bInModalLoop = false;
 }

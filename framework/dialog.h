@@ -21,6 +21,11 @@ public:
     virtual void OnCancel();
     // Ends the modal loop; DoModal then returns nResult. Safe from any thread.
     void EndDialog(int nResult);
+    // TRUE while the dialog runs work that a WM_QUIT must not abandon: the
+    // modal loop then keeps running, and honours the quit (passes it on and
+    // ends) as soon as this turns FALSE. Asked again every kHeldQuitRecheckMs.
+    virtual BOOL HoldsQuit() { return FALSE; }
+    static constexpr UINT kHeldQuitRecheckMs = 100;
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
 

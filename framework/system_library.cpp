@@ -37,15 +37,17 @@ SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api) { return g_api
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
     const SystemLibraryApi api = ApiInUse();
-    const HMODULE module = api.loadLibraryEx(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Always by its full path: a bare name is first matched against the
+    // modules already loaded, and a copy of the same name that something
+    // took from the program's folder would be handed back.
+    const CString path = PathInSystemDirectory(api, name);
+    if (path.IsEmpty()) return nullptr;
+    const HMODULE module = api.loadLibraryEx(path, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     // Windows 7 and Vista without KB2533623 do not know the flag and refuse
     // the whole call with ERROR_INVALID_PARAMETER. Any other failure is the
     // system's answer for the library itself and stands.
     if (module != nullptr || api.getLastError() != ERROR_INVALID_PARAMETER) return module;
-    const CString path = PathInSystemDirectory(api, name);
-    if (path.IsEmpty()) return nullptr;
-    // A full path is loaded from where it points, whatever the search order.
-    // The library's own dependencies are another matter: by default the
+    // The library's own dependencies are looked up by name: by default the
     // loader looks for them in the program's folder first, where a planted
     // copy may wait. LOAD_WITH_ALTERED_SEARCH_PATH (known to every Windows
     // we run on) puts the library's folder, the system directory, in the

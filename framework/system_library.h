@@ -18,6 +18,7 @@ struct SystemLibraryApi {
 SystemLibraryApi SetSystemLibraryApi(const SystemLibraryApi& api);
 
 // The named DLL (a bare file name such as L"version.dll") from the system
-// directory, or null when it cannot be loaded from there. The caller owns
+// directory, loaded by its full path there, or null when it cannot be loaded
+// from there. The caller owns
 // the reference, as with LoadLibraryExW.
 HMODULE LoadSystemLibrary(const wchar_t* name);

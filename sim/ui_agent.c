@@ -31,6 +31,7 @@ static char g_lastLine[LINE_BYTES];
 static HWND g_dialog;
 static WNDPROC g_originalDialogProc;
 static BOOL g_timerSet;
+static BOOL g_loadTried;
 static volatile UINT g_lastMessage;
 static volatile WPARAM g_lastParam;
 
@@ -300,6 +301,39 @@ void UiAgentWatchDialog(void)
     LeaveCriticalSection(&g_watchLock);
 }
 
+/* With LMX_SIM_AGENT_LOAD naming a DLL, loads it once by its bare name,
+ * after start-up, as Windows' own components load theirs, and records in
+ * C:\lmxsim\agent-load.txt where it came from: "already <path>" when it was
+ * loaded before (the test then proves nothing), "loaded <path>", or
+ * "failed <error>". */
+static void LoadByBareNameIfAsked(void)
+{
+    WCHAR name[MAX_PATH], path[MAX_PATH] = L"";
+    char line[3 * MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"LMX_SIM_AGENT_LOAD", name, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return;
+    HMODULE module = GetModuleHandleW(name);
+    const char* how = "already";
+    if (!module) {
+        module = LoadLibraryW(name);
+        how = "loaded";
+    }
+    if (module) {
+        GetModuleFileNameW(module, path, MAX_PATH);
+        sprintf(line, "%s %ls", how, path);
+    } else {
+        sprintf(line, "failed %lu", (unsigned long)GetLastError());
+    }
+    HANDLE file = CreateFileW(L"C:\\lmxsim\\agent-load.txt", GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written;
+        WriteFile(file, line, (DWORD)strlen(line), &written, NULL);
+        CloseHandle(file);
+    }
+}
+
 /* How long the agent's own search waits before its first look; a test
  * sets it to stand for an agent thread that a loaded machine runs late. */
 static DWORD FirstLookDelayMs(void)
@@ -318,6 +352,11 @@ static DWORD WINAPI AgentThread(LPVOID unused)
     Sleep(FirstLookDelayMs());
     for (;;) {
         UiAgentWatchDialog();
+        /* After start-up, from this thread, as Windows' own components load theirs. */
+        if (g_dialog && !g_loadTried) {
+            g_loadTried = TRUE;
+            LoadByBareNameIfAsked();
+        }
         Sleep(g_dialog ? 100 : 5);
     }
     return 0;

@@ -11,6 +11,7 @@
 #include "app/updater_app.h"
 #include "app/version_api.h"
 #include "app/version_label.h"
+#include "framework/dll_search_order.h"
 #include "res/resource.h"
 #include "tests/app/box_catcher.h"
 #include "tests/app/dialog_runner.h"
@@ -145,10 +146,71 @@ TEST_F(VersionLabel, UnreadableInformationGivesTheFixedFallback) {
 
 // --- start-up -------------------------------------------------------------
 
+// Records the restriction of the DLL search instead of making it (the real
+// one would hold for the rest of this test program), and what existed then.
+class DllSearchRecorder {
+public:
+    DllSearchRecorder() {
+        Record() = {};
+        DllSearchApi api;
+        api.getModuleHandle = &FindModule;
+        api.getProcAddress = &LookUp;
+        api.setDllDirectory = &SetDirectory;
+        m_previous = SetDllSearchApi(api);
+    }
+    ~DllSearchRecorder() { SetDllSearchApi(m_previous); }
+    DllSearchRecorder(const DllSearchRecorder&) = delete;
+    DllSearchRecorder& operator=(const DllSearchRecorder&) = delete;
+
+    struct Calls {
+        int restricted = 0;        // SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)
+        int otherCalls = 0;        // anything else asked of it
+        int windowsThen = -1;      // windows of the calling thread at that moment
+        bool instanceFoundThen = false;
+        bool mainWindowThen = false;
+    };
+    static Calls& Record() {
+        static Calls calls;
+        return calls;
+    }
+
+private:
+    static BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+    }
+    static BOOL WINAPI Restrict(DWORD flags) {
+        if (flags == LOAD_LIBRARY_SEARCH_SYSTEM32) {
+            ++Record().restricted;
+        } else {
+            ++Record().otherCalls;
+        }
+        return TRUE;
+    }
+    static HMODULE WINAPI FindModule(LPCWSTR name) {
+        int windows = 0;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windows));
+        Record().windowsThen = windows;
+        Record().instanceFoundThen = FindRunningInstanceWindow() != nullptr;
+        Record().mainWindowThen = g_testApplication.m_pMainWnd != nullptr;
+        return ::GetModuleHandleW(name);
+    }
+    static FARPROC WINAPI LookUp(HMODULE, LPCSTR name) {
+        if (std::strcmp(name, "SetDefaultDllDirectories") != 0) return nullptr;
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&Restrict));
+    }
+    static BOOL WINAPI SetDirectory(LPCWSTR) {
+        ++Record().otherCalls;
+        return TRUE;
+    }
+    DllSearchApi m_previous;
+};
+
 // Runs before the second-instance test: every InitInstance leaves the
 // mutex open for the rest of the process, as the program does.
 TEST(StartUp, TheFirstInstanceRunsTheDialogAsItsMainWindow) {
     ScopedFakePrinter printer;
+    DllSearchRecorder dllSearch;
     BOOL result = TRUE;
     std::thread app([&result] { result = g_testApplication.InitInstance(); });
     HWND dialog = nullptr;
@@ -172,6 +234,27 @@ TEST(StartUp, TheFirstInstanceRunsTheDialogAsItsMainWindow) {
     EXPECT_EQ(nullptr, FindRunningInstanceWindow()) << "the property left with the window";
     // The mutex now exists for the rest of this process: a new start ends.
     EXPECT_FALSE(ClaimSingleInstance());
+    // The first act: before any window of the program existed.
+    const auto& record = DllSearchRecorder::Record();
+    EXPECT_EQ(1, record.restricted);
+    EXPECT_EQ(0, record.otherCalls);
+    EXPECT_EQ(0, record.windowsThen);
+    EXPECT_FALSE(record.mainWindowThen);
+}
+
+// A second instance ends right after the single-instance check; the search
+// is restricted before even that.
+TEST(StartUp, TheDllSearchIsRestrictedBeforeTheSingleInstanceCheck) {
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kSingleInstanceName);
+    ASSERT_NE(nullptr, mutex);
+    ScopedFakePrinter printer;
+    DllSearchRecorder dllSearch;
+    EXPECT_FALSE(g_testApplication.InitInstance());
+    const auto& record = DllSearchRecorder::Record();
+    EXPECT_EQ(1, record.restricted);
+    EXPECT_EQ(0, record.otherCalls);
+    EXPECT_FALSE(record.instanceFoundThen);
+    ::CloseHandle(mutex);
 }
 
 TEST(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndShowsNothing) {

@@ -15,6 +15,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void TearDown() override {
         printer.state.ReleaseOpens();
+        printer.state.ReleaseCloses();
         boxes.DismissAll();
         runner.reset();
         EXPECT_TRUE(WaitForRecordedTasks(10000));

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/task_registry.h"
 #include "app/update_messages.h"
+#include "app/worker_tasks.h"
 #include "framework/framework.h"
 #include "res/resource.h"
 
@@ -116,6 +118,8 @@ DialogRunner::DialogRunner()
 DialogRunner::~DialogRunner() {
     ReleaseHeld();
     if (!Finished() && m_hWnd != nullptr) {
+        // Nothing closes the dialog while an update runs.
+        WaitForRecordedTasks(UpdateThread, 60000);
         ShowState(STATE_NO_DEVICE);
         Post(WM_CLOSE);
     }
@@ -134,6 +138,8 @@ void DialogRunner::Run() {
     m_dialog = new CKR52xBriselUpdateDlg;
     AfxGetApp()->m_pMainWnd = m_dialog;
     m_result = m_dialog->DoModal();
+    MSG quit;
+    if (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) m_quitPassedOn = static_cast<long>(quit.wParam);
     AfxGetApp()->m_pMainWnd = nullptr;
     ::UnhookWindowsHookEx(init);
     ::UnhookWindowsHookEx(posted);

@@ -67,6 +67,8 @@ public:
     bool Finished() const { return ::WaitForSingleObject(m_finished, 0) == WAIT_OBJECT_0; }
     bool WaitFinished(DWORD timeoutMs) const { return ::WaitForSingleObject(m_finished, timeoutMs) == WAIT_OBJECT_0; }
     INT_PTR Result() const { return m_result; }
+    // The exit code of a WM_QUIT the modal loop passed on to the thread, or -1.
+    long QuitPassedOn() const { return m_quitPassedOn; }
 
 private:
     void Run();
@@ -74,6 +76,7 @@ private:
     CKR52xBriselUpdateDlg* m_dialog = nullptr;
     HWND m_hWnd = nullptr;
     INT_PTR m_result = 0;
+    long m_quitPassedOn = -1;
     HANDLE m_finished;
     std::thread m_thread;
 };

@@ -159,9 +159,11 @@ TEST_F(DialogTest, ProgressIsClampedToTheBarsRange) {
     }
 }
 
+// Here no task runs whatever the state says; a change in state 1 starts
+// the check it owes at once.
 TEST_F(DialogTest, DeviceListChangeStartsACheckOnlyWhereNoTaskRuns) {
     const std::pair<UpdateState, bool> cases[] = {
-        {STATE_NO_DEVICE, true}, {STATE_CHECKING, false},  {STATE_UPDATE_AVAILABLE, true}, {STATE_UP_TO_DATE, true},
+        {STATE_NO_DEVICE, true}, {STATE_CHECKING, true},  {STATE_UPDATE_AVAILABLE, true}, {STATE_UP_TO_DATE, true},
         {STATE_UPDATING, false}, {STATE_COMPLETED, true}, {STATE_FAILED, true},
     };
     SetPrinter(false);
@@ -193,29 +195,36 @@ TEST_F(DialogTest, DeviceListChangeStartsACheckOnlyWhereNoTaskRuns) {
     }
 }
 
-TEST_F(DialogTest, DeviceListChangeWhileCheckingStartsNoFurtherCheck) {
+// The printer is unplugged after the running check has read it: the answer
+// it gives is of a printer no longer there, and one more check must follow.
+TEST_F(DialogTest, DeviceListChangeWhileCheckingOwesOneMoreCheck) {
     SetPrinter(true, MODEL_A, 0x2400);
     Open();
     runner->ClearMessages();
     const int opensBefore = printer.state.opens;
-    // The next check gets past its presence open and is held at its second.
-    printer.state.gateFromOpen = opensBefore + 2;
-    printer.state.HoldOpens();
+    // The next check reads the printer at its second open and is held
+    // before it closes it: its answer is read, not yet posted.
+    printer.state.HoldCloseOfOpen(opensBefore + 2);
     runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.closeAtGate, 10000));
     ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_CHECKING; }));
 
-    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    EXPECT_EQ(1, RunningTaskCount(ConnectionCheckThread));
-    printer.state.ReleaseOpens();
-    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult(); })) << Describe(runner->Messages());
-    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    SetPrinter(false);
+    for (int i = 0; i < 2; ++i) runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(1, RunningTaskCount(ConnectionCheckThread)) << "checks run one at a time";
+    printer.state.ReleaseCloses();
+    ASSERT_TRUE(runner->WaitUntil([this] {
+        return runner->Messages().size() >= 3 && LastIsFinalCheckResult() && RunningTaskCount() == 0;
+    })) << Describe(runner->Messages());
     runner->Flush();
 
-    EXPECT_EQ(opensBefore + 2, printer.state.opens) << "one check: its two opens, nothing more";
-    EXPECT_EQ(std::vector<PostedMessage>({{WM_CHECK_RESULT, 1}, {WM_CHECK_RESULT, CHECK_UPDATE_NEEDED}}),
+    EXPECT_EQ(std::vector<PostedMessage>(
+                  {{WM_CHECK_RESULT, 1}, {WM_CHECK_RESULT, CHECK_UPDATE_NEEDED}, {WM_CHECK_RESULT, CHECK_FAILED}}),
               runner->Messages())
         << Describe(runner->Messages());
-    EXPECT_EQ(STATE_UPDATE_AVAILABLE, runner->State());
+    EXPECT_EQ(opensBefore + 3, printer.state.opens) << "the owed check: one open, no printer";
+    EXPECT_EQ(STATE_NO_DEVICE, runner->State());
+    ExpectShows(true, false, IDS_MSG_NO_DEVICE, 0, "after the owed check");
 }
 
 TEST_F(DialogTest, OtherDeviceEventsAreIgnored) {

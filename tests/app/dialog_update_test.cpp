@@ -5,6 +5,9 @@
 #include <dbt.h>
 
 #include <string>
+#include <thread>
+
+#include <algorithm>
 
 #include "app/instance_name.h"
 #include "app/update_messages.h"
@@ -125,6 +128,92 @@ TEST_F(UpdateTest, FailurePostsStateSevenThenShowsTheBoxFromTheTask) {
         runner.reset();
         printer.state.failAtWrite = -1;
     }
+}
+
+struct CloseKind {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+
+// The close box and Alt+F4 reach the dialog as SC_CLOSE, the taskbar's
+// "Close window" as WM_CLOSE; all of them end as IDCANCEL.
+const CloseKind kCloses[] = {
+    {"WM_CLOSE", WM_CLOSE, 0},
+    {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE},
+    {"IDCANCEL", WM_COMMAND, IDCANCEL},
+};
+
+TEST_F(UpdateTest, NoCloseEndsTheDialogFromThePressOn) {
+    for (const auto& close : kCloses) {
+        for (const bool betweenStateAndRefresh : {false, true}) {
+            const std::string where =
+                std::string(close.name) + (betweenStateAndRefresh ? ", between state 4 and its refresh" : ", right after the press");
+            OpenReady();
+            if (betweenStateAndRefresh) {
+                // Held after state 4 is stored; the close is sent, so it is
+                // handled before the refresh that shows the state.
+                runner->HoldAt(WM_SET_PROGRESS, 10);
+                runner->ClickStart();
+                ASSERT_TRUE(runner->WaitHeld()) << where;
+                runner->Notify(close.message, close.wParam);
+                runner->ReleaseHeld();
+            } else {
+                // The task waits at its first open; the close was queued
+                // right behind the press.
+                printer.state.gateFromOpen = printer.state.opens + 1;
+                printer.state.HoldOpens();
+                runner->ClickStart();
+                runner->Post(close.message, close.wParam);
+                runner->Flush();
+                EXPECT_FALSE(runner->CloseEnabled()) << where << ": Close grayed at the press";
+                printer.state.ReleaseOpens();
+            }
+            ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << where << ": " << Describe(runner->Messages());
+            EXPECT_FALSE(runner->Finished()) << where;
+            EXPECT_EQ(kSuccess, runner->Messages()) << where << ": " << Describe(runner->Messages());
+            EXPECT_EQ(1, printer.state.updateBegins) << where;
+            printer.state.updateBegins = 0;
+            runner.reset();
+        }
+    }
+}
+
+// A WM_QUIT (someone ending the program's thread) while the image is
+// written: the loop goes on until the task has ended, then passes it on.
+TEST_F(UpdateTest, AQuitDuringTheUpdateIsHonouredOnceTheTaskHasEnded) {
+    OpenReady();
+    printer.state.gateFromOpen = printer.state.opens + 1;
+    printer.state.HoldOpens();
+    ::ResetEvent(printer.state.openAtGate);
+    runner->ClickStart();
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000));
+    ASSERT_TRUE(::PostThreadMessageW(::GetWindowThreadProcessId(runner->Hwnd(), nullptr), WM_QUIT, 7, 0));
+    ::Sleep(3 * CDialog::kHeldQuitRecheckMs);
+    runner->Flush();
+    EXPECT_FALSE(runner->Finished());
+    EXPECT_NE(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << "the dialog went on to close";
+    EXPECT_TRUE(::IsWindowVisible(runner->Hwnd()));
+    EXPECT_EQ(STATE_UPDATING, runner->State());
+
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(runner->WaitFinished(10000));
+    const auto messages = runner->Messages();
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), PostedMessage{WM_SET_STATE, STATE_WAIT_DISCONNECT}))
+        << Describe(messages);
+    EXPECT_EQ(1, printer.state.updateBegins);
+    EXPECT_EQ(-1, runner->Result());
+    EXPECT_EQ(7, runner->QuitPassedOn()) << "the quit reaches the loop outside the dialog's";
+    EXPECT_EQ(0, RunningTaskCount());
+}
+
+TEST_F(UpdateTest, AQuitWithNothingRunningEndsTheDialogAtOnce) {
+    SetPrinter(false);
+    Open();
+    ASSERT_TRUE(::PostThreadMessageW(::GetWindowThreadProcessId(runner->Hwnd(), nullptr), WM_QUIT, 3, 0));
+    ASSERT_TRUE(runner->WaitFinished(5000));
+    EXPECT_EQ(-1, runner->Result());
+    EXPECT_EQ(3, runner->QuitPassedOn());
 }
 
 TEST_F(UpdateTest, ASecondPressBeforeTheFirstRefreshIsRefused) {
@@ -258,6 +347,76 @@ TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
         runner->Send(WM_ACTIVATE, WA_INACTIVE, 0);
         runner->Send(WM_ACTIVATE, WA_ACTIVE, 0);
     }
+}
+
+// Another program's window, on a thread of its own that handles its messages.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow() : m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        m_thread = std::thread([this] { Run(); });
+        ::WaitForSingleObject(m_ready, 10000);
+    }
+    ~OtherProgramWindow() {
+        ::PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+        m_thread.join();
+        ::CloseHandle(m_ready);
+    }
+    HWND Hwnd() const { return m_hWnd; }
+    void ComeToFront() { ::PostThreadMessageW(m_threadId, kComeToFront, 0, 0); }
+
+private:
+    static constexpr UINT kComeToFront = WM_APP + 77;
+    void Run() {
+        m_threadId = ::GetCurrentThreadId();
+        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200,
+                                   100, nullptr, nullptr, nullptr, nullptr);
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
+        ::SetEvent(m_ready);
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.hwnd == nullptr && msg.message == kComeToFront) {
+                ::SetForegroundWindow(m_hWnd);
+                continue;
+            }
+            ::DispatchMessageW(&msg);
+        }
+        ::DestroyWindow(m_hWnd);
+    }
+    HANDLE m_ready;
+    HWND m_hWnd = nullptr;
+    DWORD m_threadId = 0;
+    std::thread m_thread;
+};
+
+// The button has the focus when another program comes to the front, and a
+// check disables it meanwhile: brought back, the dialog must not put the
+// focus back where it was.
+TEST_F(UpdateTest, TheFocusNeverReturnsToTheButtonDisabledWhileInactive) {
+    OpenReady();
+    const HWND dialog = runner->Hwnd();
+    const HWND button = ::GetDlgItem(dialog, IDC_START_UPDATE);
+    ::SetForegroundWindow(dialog);
+    ASSERT_TRUE(runner->WaitUntil([dialog] { return ::GetForegroundWindow() == dialog; }));
+    runner->Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    ASSERT_EQ(button, FocusOf(dialog));
+
+    OtherProgramWindow other;
+    other.ComeToFront();
+    ASSERT_TRUE(runner->WaitUntil([&other] { return ::GetForegroundWindow() == other.Hwnd(); }));
+    SetPrinter(true, MODEL_A, 0x2600);
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult() && runner->State() == STATE_UP_TO_DATE; }));
+    ASSERT_FALSE(runner->ButtonEnabled());
+
+    ::SetForegroundWindow(dialog);
+    ASSERT_TRUE(runner->WaitUntil([dialog] { return ::GetForegroundWindow() == dialog; }));
+    runner->Flush();
+    const HWND focus = FocusOf(dialog);
+    ASSERT_NE(nullptr, focus) << "no focus at all";
+    EXPECT_NE(button, focus);
+    EXPECT_TRUE(::IsChild(dialog, focus)) << "focus on the dialog itself, or elsewhere";
+    EXPECT_TRUE(::IsWindowEnabled(focus)) << "focus on " << ::GetDlgCtrlID(focus);
+    EXPECT_FALSE(ShowsSelection(focus)) << "focus on " << ::GetDlgCtrlID(focus);
 }
 
 // A printer that restarts at once leaves the bus while the dialog still

@@ -17,6 +17,7 @@ public:
 
     int Open() override {
         const int number = ++m_printer.opens;
+        m_number = number;
         if (number >= m_printer.gateFromOpen) {
             ::SetEvent(m_printer.openAtGate);
             ::WaitForSingleObject(m_printer.openGate, 60000);
@@ -30,6 +31,10 @@ public:
         return 1;
     }
     void Close() override {
+        if (m_open && m_number == m_printer.closeGateOfOpen) {
+            ::SetEvent(m_printer.closeAtGate);
+            ::WaitForSingleObject(m_printer.closeGate, 60000);
+        }
         if (m_open) --m_printer.openLinks;
         m_open = false;
     }
@@ -62,6 +67,7 @@ private:
     FakePrinterState& m_printer;
     std::deque<Bytes> m_replies;
     int m_writes = 0;
+    int m_number = 0;
     bool m_open = false;
 };
 

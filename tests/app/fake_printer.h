@@ -32,13 +32,25 @@ struct FakePrinterState {
     // Set once an Open has come to the gate: with the gate closed, that task
     // is now held inside Open.
     HANDLE openAtGate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The link opened as this number (0: none) waits in its Close for the
+    // close gate: what it read is read, and its task has not gone on yet.
+    std::atomic<int> closeGateOfOpen{0};
+    HANDLE closeGate = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    HANDLE closeAtGate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     ~FakePrinterState() {
         ::CloseHandle(openGate);
         ::CloseHandle(openAtGate);
+        ::CloseHandle(closeGate);
+        ::CloseHandle(closeAtGate);
     }
     void HoldOpens() { ::ResetEvent(openGate); }
     void ReleaseOpens() { ::SetEvent(openGate); }
+    void HoldCloseOfOpen(int number) {
+        ::ResetEvent(closeGate);
+        closeGateOfOpen = number;
+    }
+    void ReleaseCloses() { ::SetEvent(closeGate); }
 };
 
 std::unique_ptr<ICommunicationBase> MakeFakePrinterLink(FakePrinterState& printer);
@@ -49,6 +61,7 @@ public:
     ScopedFakePrinter() : m_previous(SetLinkFactory([this] { return MakeFakePrinterLink(state); })) {}
     ~ScopedFakePrinter() {
         state.ReleaseOpens();
+        state.ReleaseCloses();
         SetLinkFactory(m_previous);
     }
     ScopedFakePrinter(const ScopedFakePrinter&) = delete;

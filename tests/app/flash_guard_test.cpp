@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/flash_guard.h"
+#include "app/instance_name.h"
 #include "app/update_messages.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/app/process_end_recorder.h"
 
 namespace {
 
@@ -133,6 +135,101 @@ TEST_F(FlashGuardTest, HeldFromTheUpdateUntilThePrinterHasLeft) {
     const auto calls = Calls();
     ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
     ExpectEndSessionAllowed(true, "completed");
+}
+
+// Held, and the Close command grayed, by the press itself: the task's first
+// message has not been handled yet.
+TEST_F(FlashGuardTest, HeldFromThePressBeforeTheTasksFirstMessage) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    runner->HoldAt(WM_SET_STATE, STATE_UPDATING);
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitHeld());
+    ExpectHeldBy(Calls());
+    EXPECT_FALSE(runner->CloseEnabled());
+    EXPECT_FALSE(runner->ButtonEnabled());
+    runner->ReleaseHeld();
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_WAIT_DISCONNECT; }));
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    runner->Flush();
+    EXPECT_EQ(2u, Calls().size()) << "held once: " << Names(Calls());
+}
+
+// Whatever ends the modal loop under the transfer (here the dialog's own
+// EndDialog), closing waits for the update task with the guard held and
+// never ends the process under it.
+TEST_F(FlashGuardTest, ClosingUnderTheTransferWaitsForItWithTheGuardHeld) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    const int endsBefore = ProcessEnds().count;
+    printer.state.gateFromOpen = printer.state.opens + 1;
+    printer.state.HoldOpens();
+    ::ResetEvent(printer.state.openAtGate);
+    runner->ClickStart();
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000));
+    runner->Dialog().EndDialog(IDCANCEL);
+    for (int i = 0; i < 1000 && ::GetPropW(runner->Hwnd(), kSingleInstanceName) != nullptr; ++i) ::Sleep(10);
+    ASSERT_EQ(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << "closing has begun";
+    EXPECT_FALSE(runner->WaitFinished(500));
+    EXPECT_EQ(2u, Calls().size()) << "released under the transfer: " << Names(Calls());
+    ExpectEndSessionAllowed(false, "closing under the transfer");
+
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(runner->WaitFinished(10000));
+    EXPECT_EQ(1, printer.state.updateBegins);
+    EXPECT_EQ(endsBefore, ProcessEnds().count);
+    const auto calls = Calls();
+    ASSERT_EQ(4u, calls.size()) << Names(calls);
+    ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
+}
+
+// A printer that stays on the bus (a second one attached, or one that came
+// back before the change was handled) keeps the dialog waiting, but holds
+// the PC only for a bounded time after the transfer.
+TEST_F(FlashGuardTest, ReleasedABoundedTimeAfterTheTransferWhileThePrinterStays) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_WAIT_DISCONNECT; }));
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(2u, Calls().size()) << Names(Calls());
+    ExpectEndSessionAllowed(false, "the flash just written");
+
+    // The bound is not waited for: the dialog's timer is fired.
+    runner->Send(WM_TIMER, CKR52xBriselUpdateDlg::kFlashSettledTimer);
+    auto calls = Calls();
+    ASSERT_EQ(4u, calls.size()) << Names(calls);
+    ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
+    ExpectEndSessionAllowed(true, "the bound passed");
+    EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State());
+    ExpectShows(false, false, IDS_MSG_UPDATING, 60, "still waiting for the printer to leave");
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(4u, Calls().size()) << "not held again: " << Names(Calls());
+
+    SetPrinter(false);
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(STATE_COMPLETED, runner->State());
+    ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "completed");
+    EXPECT_EQ(4u, Calls().size()) << Names(Calls());
+}
+
+// The bound is timed from the transfer's successful outcome, however long
+// the transfer takes.
+TEST_F(FlashGuardTest, TheBoundRunsFromTheSuccessfulOutcome) {
+    SetPrinter(true, MODEL_A, 0x1000);
+    Open();
+    runner->Dialog().SetFlashSettleTime(100);
+    printer.state.gateFromOpen = printer.state.opens + 1;
+    printer.state.HoldOpens();
+    runner->ClickStart();
+    ::Sleep(500);
+    runner->Flush();
+    EXPECT_EQ(2u, Calls().size()) << "the transfer still runs: " << Names(Calls());
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(runner->WaitUntil([] { return Calls().size() >= 4; }, 5000)) << Names(Calls());
+    EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State());
+    EXPECT_FALSE(runner->CloseEnabled());
 }
 
 TEST_F(FlashGuardTest, ReleasedWhenTheUpdateFails) {

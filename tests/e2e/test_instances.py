@@ -5,6 +5,7 @@ import os
 import shutil
 import subprocess
 import unittest
+from unittest import mock
 
 import texts
 from e2e_case import E2ECase, MODEL_A
@@ -66,6 +67,30 @@ class Instances(E2ECase):
         self.assertFalse(os.path.exists(mark), "a DLL beside the program was loaded")
         self.wait_ready()
         self.assertEqual(self.s.ui()["version"], "Version 2.00")
+        self.assert_alive()
+
+    def test_a_dll_loaded_by_name_after_start_up_is_not_taken_from_beside_the_program(self):
+        # Windows' own components load DLLs by their bare name long after
+        # start-up (theming; on Windows 7 the crypto family, cryptsp.dll among
+        # them). The agent inside the program does the same, once the dialog
+        # shows, with a copy planted beside the program.
+        name = "cryptsp.dll"
+        planted = os.path.join(self.s.build, "sim", "planted", "winusb.dll")
+        shutil.copy2(planted, os.path.join(self.s.app_dir, name))
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400)
+        mark = os.path.join(self.s.state_dir, "planted-dll-loaded")
+        result = os.path.join(self.s.state_dir, "agent-load.txt")
+        with mock.patch.dict(os.environ, {"LMX_SIM_AGENT_LOAD": name}):
+            self.start()
+        self.s.wait_for("the agent's load", lambda: os.path.exists(result) and os.path.getsize(result) > 0, 60)
+        with open(result) as f:
+            line = f.read().strip()
+        self.assertFalse(line.startswith("already"), f"{name} was loaded before, so this proves nothing: {line}")
+        self.assertFalse(os.path.exists(mark), f"the {name} beside the program was loaded: {line}")
+        # Wine may take its builtin DLL for a copy it found beside the
+        # program, under that copy's path: the path says where the search went.
+        self.assertTrue(line.lower().startswith("loaded c:\\windows\\system32\\" + name), line)
+        self.wait_ready()
         self.assert_alive()
 
 

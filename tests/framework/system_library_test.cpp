@@ -84,12 +84,15 @@ TEST_P(SystemLibraryLoader, TakesTheSystemCopyOrNothing) {
     EXPECT_EQ(g_calls, GetParam().expectedCalls);
 }
 
-const LoadCall kFlagged{L"version.dll", LOAD_LIBRARY_SEARCH_SYSTEM32};
 const std::wstring kSystem32 = L"C:\\windows\\system32";
 const std::wstring kLongest(MAX_PATH - 1, L'd');  // with its terminator, exactly the buffer
 const std::wstring kTooLong(MAX_PATH, L'd');
 
+// Both loads name the library by its full path: a bare name would first be
+// matched against the modules already loaded.
+LoadCall Flagged(const std::wstring& path) { return {path, LOAD_LIBRARY_SEARCH_SYSTEM32}; }
 LoadCall ByPath(const std::wstring& path) { return {path, LOAD_WITH_ALTERED_SEARCH_PATH}; }
+const LoadCall kFlagged = Flagged(L"C:\\windows\\system32\\version.dll");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SystemLibraryLoader,
@@ -101,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"FlagRefusedAndFullPathFails", nullptr, ERROR_INVALID_PARAMETER, kSystem32, nullptr,
                    {kFlagged, ByPath(L"C:\\windows\\system32\\version.dll")}, nullptr},
         LoaderCase{"SystemDirectoryAtTheRoot", nullptr, ERROR_INVALID_PARAMETER, L"C:\\", kByPath,
-                   {kFlagged, ByPath(L"C:\\version.dll")}, kByPath},
+                   {Flagged(L"C:\\version.dll"), ByPath(L"C:\\version.dll")}, kByPath},
         LoaderCase{"LongestSystemDirectory", nullptr, ERROR_INVALID_PARAMETER, kLongest, kByPath,
-                   {kFlagged, ByPath(kLongest + L"\\version.dll")}, kByPath},
+                   {Flagged(kLongest + L"\\version.dll"), ByPath(kLongest + L"\\version.dll")}, kByPath},
         LoaderCase{"LibraryMissing", nullptr, ERROR_MOD_NOT_FOUND, kSystem32, kByPath, {kFlagged}, nullptr},
         LoaderCase{"AccessDenied", nullptr, ERROR_ACCESS_DENIED, kSystem32, kByPath, {kFlagged}, nullptr},
-        LoaderCase{"NoSystemDirectory", nullptr, ERROR_INVALID_PARAMETER, L"", kByPath, {kFlagged}, nullptr},
-        LoaderCase{"SystemDirectoryTooLong", nullptr, ERROR_INVALID_PARAMETER, kTooLong, kByPath, {kFlagged},
-                   nullptr}),
+        // Without the whole system directory nothing is loaded at all.
+        LoaderCase{"NoSystemDirectory", kByFlag, 0, L"", kByPath, {}, nullptr},
+        LoaderCase{"SystemDirectoryTooLong", kByFlag, 0, kTooLong, kByPath, {}, nullptr}),
     [](const ::testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
 
 // --- under Wine, really loaded ------------------------------------------
