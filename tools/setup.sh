@@ -17,6 +17,8 @@ packages=(
   pkg-config libusb-1.0-0-dev umockdev python3-gi gir1.2-umockdev-1.0 gettext
   # signing a release
   openssl osslsigncode
+  # the end-to-end tests beside a CPU hog (tools/e2e-under-load.sh)
+  stress-ng
 )
 
 missing=()
