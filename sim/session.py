@@ -26,6 +26,8 @@ from wine import build_arch, wine, wine_env  # noqa: E402
 
 CAPTION = "LMX-A20／LMX-B20用ファームウェア・バージョンアップソフト"
 WM_APP = 0x8000
+WM_CHECK_RESULT = WM_APP + 2
+CHECK_CHECKING = 1
 WM_DEVICECHANGE = 0x0219
 DISPLAYS = range(95, 100)
 
@@ -248,9 +250,22 @@ class Session:
         of its own later."""
         self.wait_for("the printer's own device-change broadcasts",
                       lambda: self.control.send(cmd="status")["broadcasting"] == 0, 60)
+        # A check one of them started is answered first: a change during a
+        # check owes another one, which would still run at the test's next
+        # step.
+        self.wait_for("the answer of a check already running", lambda: not self.check_in_flight(), 60)
         reply = self.probe.command("change")
         if reply.get("done") != 1:
             raise AssertionError(f"the dialog did not handle the device-list change: {reply}")
+
+    def check_in_flight(self):
+        """The newest record says a check runs: a device-list change or the
+        check's first word, not yet followed by its answer. Changes while
+        the update shows (Close grayed) start no check."""
+        records = self.snapshots()
+        if not records or records[-1]["close"] != "enabled":
+            return False
+        return records[-1]["last"][0] == WM_DEVICECHANGE or records[-1]["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]
 
     # ---- the updater ---------------------------------------------------
     def start_updater(self, agent=True, **environment):

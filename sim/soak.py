@@ -93,7 +93,12 @@ class Soak:
         self.s.printer("set", version=version)
         self.records.poll()
         mark = len(self.records.items)
-        self.s.device_change()
+        # Straight to the dialog: the soak waits for every answer, so no
+        # check runs here, and the session's own wait for that would read
+        # the whole record file a thousand times.
+        reply = self.s.probe.command("change")
+        if reply.get("done") != 1:
+            raise AssertionError(f"the dialog did not handle the device-list change: {reply}")
         self.changes += 1
         return self.records.wait(f"the answer of check {self.changes}", is_answer, mark)[1]["last"][1]
 

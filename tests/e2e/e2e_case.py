@@ -52,7 +52,8 @@ class E2ECase(unittest.TestCase):
         # (the outcome's own success flag is not kept up to date on every
         # Python version).
         result = self._outcome.result
-        failed = any(test is self for test, _ in result.failures + result.errors)
+        # A failed subtest is listed as its own object, which names this test.
+        failed = any(getattr(test, "test_case", test) is self for test, _ in result.failures + result.errors)
         self.s.keep = failed or os.environ.get("LMX_E2E_KEEP") == "1"
         self.s.close()
         if failed:
