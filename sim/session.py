@@ -262,7 +262,7 @@ class Session:
         """The newest record says a check runs: a device-list change or the
         check's first word, not yet followed by its answer. Changes while
         the update shows (Close grayed) start no check."""
-        records = self.snapshots()
+        records = [x for x in self.snapshots() if x["by"] == "message"]
         if not records or records[-1]["close"] != "enabled":
             return False
         return records[-1]["last"][0] == WM_DEVICECHANGE or records[-1]["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]

@@ -70,7 +70,7 @@ class Records:
 
 
 def is_answer(record):
-    return record["last"][0] == WM_CHECK_RESULT and record["last"][1] != CHECK_CHECKING
+    return record["last"][0] == WM_CHECK_RESULT and record["last"][1] != CHECK_CHECKING and record["by"] == "message"
 
 
 class Soak:

@@ -125,7 +125,10 @@ static const char* CloseState(HWND dialog)
     return (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled";
 }
 
-static void Snapshot(void)
+/* byMessage: made right after the dialog handled one of the watched
+ * messages, which "last" then names; a record of the timer repeats the
+ * last message handled, so it says so. */
+static void Snapshot(BOOL byMessage)
 {
     /* Gathered before taking the lock: reading a control of the dialog's
      * thread from the agent's thread waits for that thread. */
@@ -158,7 +161,8 @@ static void Snapshot(void)
     EnterCriticalSection(&g_lock);
     if (strcmp(line.text, g_lastLine) != 0) {
         strcpy(g_lastLine, line.text);
-        sprintf(number, ",\"t\":%lu}\n", (unsigned long)GetTickCount());
+        sprintf(number, ",\"by\":\"%s\",\"t\":%lu}\n", byMessage ? "message" : "timer",
+                (unsigned long)GetTickCount());
         Append(&line, number);
         AppendRecord(g_logPath, &line);
     }
@@ -174,7 +178,7 @@ static void CALLBACK OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time)
     (void)msg;
     (void)id;
     (void)time;
-    Snapshot();
+    Snapshot(FALSE);
 }
 
 /* The process's own resources as Windows counts them, for the soak: its
@@ -261,7 +265,7 @@ static LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     if ((msg >= WM_APP + 1 && msg <= WM_APP + 5) || msg == WM_DEVICECHANGE) {
         g_lastMessage = msg;
         g_lastParam = wParam;
-        Snapshot();
+        Snapshot(TRUE);
     }
     return result;
 }

@@ -68,8 +68,11 @@ class E2ECase(unittest.TestCase):
 
     def wait_result(self, after=0, timeout=60):
         """The agent record of the next check result (other than 'checking')."""
+        # Only the record the answer itself made: a record of the agent's
+        # timer (a box closing, say) repeats the last message handled.
         i = self.s.wait_snapshot("a check result",
-                                 lambda x: x["last"][0] == WM_CHECK_RESULT and x["last"][1] != 1, timeout, after)
+                                 lambda x: x["last"][0] == WM_CHECK_RESULT and x["last"][1] != 1 and x["by"] == "message",
+                                 timeout, after)
         return i, self.s.snapshots()[i]
 
     def wait_shown(self, message, after=0, timeout=60, **fields):
