@@ -8,19 +8,32 @@
  * that did not handle it within the time (0: every one did). */
 #include <windows.h>
 #include <dbt.h>
+#include <stdio.h>
 
 #define ANSWER_MS 10000
 
+/* One line per window on stdout, for the logs of a run that went wrong. */
 static BOOL CALLBACK Tell(HWND hwnd, LPARAM param)
 {
     int* unanswered = (int*)param;
     DWORD_PTR ignored;
+    DWORD pid = 0;
+    char cls[64] = "";
     /* Child windows never get a broadcast; owned pop-ups do. */
     if ((GetWindowLongW(hwnd, GWL_STYLE) & (WS_POPUP | WS_CHILD)) == WS_CHILD)
         return TRUE;
-    if (!SendMessageTimeoutW(hwnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
-                             ANSWER_MS, &ignored) && IsWindow(hwnd))
+    GetWindowThreadProcessId(hwnd, &pid);
+    GetClassNameA(hwnd, cls, sizeof cls);
+    DWORD start = GetTickCount();
+    SetLastError(0);
+    BOOL answered = SendMessageTimeoutW(hwnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0,
+                                        SMTO_ABORTIFHUNG | SMTO_NORMAL, ANSWER_MS, &ignored) != 0;
+    DWORD error = GetLastError();
+    if (!answered && IsWindow(hwnd))
         (*unanswered)++;
+    printf("%lu window %p pid %lu class %s: %s (error %lu) after %lu ms\n", (unsigned long)start, (void*)hwnd,
+           (unsigned long)pid, cls, answered ? "handled" : "NOT handled", (unsigned long)error,
+           (unsigned long)(GetTickCount() - start));
     return TRUE;
 }
 
@@ -28,5 +41,6 @@ int main(void)
 {
     int unanswered = 0;
     EnumWindows(Tell, (LPARAM)&unanswered);
+    printf("%d windows did not handle it\n", unanswered);
     return unanswered;
 }

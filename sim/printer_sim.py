@@ -18,7 +18,8 @@ per line out (see sim/simctl.py). Commands:
   set      name and any field of add that is to change
   unplug   name [, broadcast (default true)]
   replug   name [, broadcast (default true)]
-  status   -> devices with their packet counts
+  status   -> devices with their packet counts; broadcasting: how many
+              device-change broadcasts are still running
   packets  name -> the packets received so far
   quit
 Faults: hang_after N stops answering once N packets have been received
@@ -361,7 +362,8 @@ class Simulator:
             self.plug(printer, request.get("broadcast", False))
             return {"ok": True, "path": printer.path}
         if cmd == "status":
-            return {"ok": True, "devices": [p.status() for p in self.printers.values()]}
+            return {"ok": True, "devices": [p.status() for p in self.printers.values()],
+                    "broadcasting": sum(1 for child in self.children if child.poll() is None)}
         if cmd == "quit":
             self.running = False
             return {"ok": True}

@@ -9,6 +9,10 @@
  *            asks the dialog whether the session may end (WM_QUERYENDSESSION
  *            with lParam, default 0: shutdown or restart) and prints its
  *            answer (0: it refuses)
+ *   change   sends the dialog a device-list change (WM_DEVICECHANGE,
+ *            DBT_DEVNODES_CHANGED) and waits until it has handled it
+ *   measure  asks the agent inside the updater to record the process's
+ *            resources (see sim/ui_agent.h); done once it has
  *   windows  lists every visible top-level window (to spot crash dialogs)
  *   tick     the system tick count, comparable with the agent's stamps
  *   quit
@@ -16,6 +20,7 @@
  * the agent inside the updater reports it. */
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -181,7 +186,9 @@ static void Close(void)
     printf("{\"done\":1}\n");
 }
 
-static void QueryEnd(const char* argument)
+/* Sent, not posted: when the answer comes, the dialog has handled it. No
+ * SMTO_ABORTIFHUNG: a dialog busy for a while still answers. */
+static void SendToDialog(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Search search;
     DWORD_PTR answer = 0;
@@ -190,9 +197,7 @@ static void QueryEnd(const char* argument)
         printf("{\"done\":0,\"why\":\"no dialog\"}\n");
         return;
     }
-    LPARAM flags = (LPARAM)strtoul(argument, NULL, 0);
-    /* No SMTO_ABORTIFHUNG: a dialog busy for a while still answers. */
-    if (!SendMessageTimeoutW(search.dialog, WM_QUERYENDSESSION, 0, flags, SMTO_NORMAL, 30000, &answer)) {
+    if (!SendMessageTimeoutW(search.dialog, message, wParam, lParam, SMTO_NORMAL, 30000, &answer)) {
         printf("{\"done\":0,\"why\":\"no answer\",\"error\":%lu}\n", (unsigned long)GetLastError());
         return;
     }
@@ -245,7 +250,11 @@ int main(void)
         else if (!strcmp(command, "close"))
             Close();
         else if (!strncmp(command, "queryend", 8) && (command[8] == 0 || command[8] == ' '))
-            QueryEnd(command + 8);
+            SendToDialog(WM_QUERYENDSESSION, 0, (LPARAM)strtoul(command + 8, NULL, 0));
+        else if (!strcmp(command, "change"))
+            SendToDialog(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        else if (!strcmp(command, "measure"))
+            SendToDialog(RegisterWindowMessageW(L"LmxSimAgentMeasure"), 0, 0);
         else if (!strcmp(command, "windows"))
             Windows();
         else if (!strcmp(command, "tick"))

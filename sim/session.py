@@ -26,6 +26,8 @@ from wine import build_arch, wine, wine_env  # noqa: E402
 
 CAPTION = "LMX-A20／LMX-B20用ファームウェア・バージョンアップソフト"
 WM_APP = 0x8000
+WM_CHECK_RESULT = WM_APP + 2
+CHECK_CHECKING = 1
 WM_DEVICECHANGE = 0x0219
 DISPLAYS = range(95, 100)
 
@@ -80,13 +82,26 @@ class Xvfb:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline and proc.poll() is None:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") and self.owner(n) == proc.pid:
                     self.proc, self.display = proc, f":{n}"
                     return
                 time.sleep(0.05)
             proc.kill()
             proc.wait()
         raise RuntimeError("no free X display among :95 to :99")
+
+    @staticmethod
+    def owner(n):
+        """The pid in display n's lock file. Two runs that pick the same free
+        number at once both start a server; the socket then appears for
+        both, but only the winner's pid is in the lock, and the loser, if
+        it took the socket for its own, would lose its display when the
+        winner ends."""
+        try:
+            with open(f"/tmp/.X{n}-lock") as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return None
 
     def stop(self):
         if self.proc:
@@ -225,16 +240,40 @@ class Session:
             lines = f.read().decode().splitlines()
         return [json.loads(line) for line in lines if line.endswith("}")]
 
-    def broadcast(self):
-        command, env = self.wine(self.tool("broadcast.exe"))
-        subprocess.run(command, env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+    def device_change(self):
+        """Tells the dialog that the device list changed (WM_DEVICECHANGE,
+        DBT_DEVNODES_CHANGED), as the system tells every window; returns once
+        the dialog has handled it, and fails saying why when it has not. The
+        printer's own plug events still go to every window (printer_sim.py's
+        broadcasts): those already under way are let through first, so that
+        none of them reaches the dialog after this change and starts a check
+        of its own later."""
+        self.wait_for("the printer's own device-change broadcasts",
+                      lambda: self.control.send(cmd="status")["broadcasting"] == 0, 60)
+        # A check one of them started is answered first: a change during a
+        # check owes another one, which would still run at the test's next
+        # step.
+        self.wait_for("the answer of a check already running", lambda: not self.check_in_flight(), 60)
+        reply = self.probe.command("change")
+        if reply.get("done") != 1:
+            raise AssertionError(f"the dialog did not handle the device-list change: {reply}")
+
+    def check_in_flight(self):
+        """The newest record says a check runs: a device-list change or the
+        check's first word, not yet followed by its answer. Changes while
+        the update shows (Close grayed) start no check."""
+        records = [x for x in self.snapshots() if x["by"] == "message"]
+        if not records or records[-1]["close"] != "enabled":
+            return False
+        return records[-1]["last"][0] == WM_DEVICECHANGE or records[-1]["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]
 
     # ---- the updater ---------------------------------------------------
-    def start_updater(self, agent=True):
+    def start_updater(self, agent=True, **environment):
+        """Starts one more updater; environment adds variables for it alone."""
         extra = {"WINEDLLOVERRIDES": "setupapi,winusb=n,b"}
         if agent:
             extra["LMX_SIM_AGENT"] = "C:\\lmxsim\\agent.jsonl"
+        extra.update(environment)
         n = len(self.updaters)
         command, env = self.wine(self.exe, **extra)
         proc = subprocess.Popen(command, env=env, cwd=self.app_dir,
@@ -260,10 +299,13 @@ class Session:
         """Everything the agent inside the updater recorded, in order."""
         try:
             with open(self.agent_path, "rb") as f:
-                lines = f.read().decode().splitlines()
+                data = f.read()
         except FileNotFoundError:
             return []
-        return [json.loads(line) for line in lines if line.endswith("}")]
+        # Only records with their newline: the piece after the last one is
+        # a record still being written, and counting it (or leaving out one
+        # already complete) would put a test's mark on the wrong record.
+        return [json.loads(line) for line in data.split(b"\n")[:-1]]
 
     def wait_for(self, what, predicate, timeout=30.0):
         deadline = time.monotonic() + timeout

@@ -61,6 +61,7 @@ HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, H
 {
     SimLogCall("SetupDiGetClassDevsW guid_usb=%d enumerator=%p parent=%p flags=0x%lx",
                classGuid && IsEqualGUID(classGuid, &kUsbDeviceGuid), enumerator, parent, (unsigned long)flags);
+    UiAgentWatchDialog();
     DeviceSet* set = (DeviceSet*)calloc(1, sizeof *set);
     if (!set) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

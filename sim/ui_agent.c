@@ -1,8 +1,13 @@
 #include "ui_agent.h"
 
+#define PSAPI_VERSION 2 /* GetProcessMemoryInfo from kernel32, no psapi.dll import */
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
+#include <winternl.h>
+#include <tlhelp32.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define ID_BUTTON 1002
@@ -17,7 +22,11 @@ static const WCHAR kCaption[] = L"LMX-A20\xFF0FLMX-B20\x7528\x30D5\x30A1\x30FC\x
                                 L"\x30D0\x30FC\x30B8\x30E7\x30F3\x30A2\x30C3\x30D7\x30BD\x30D5\x30C8";
 
 static WCHAR g_logPath[MAX_PATH];
+static WCHAR g_resourcesPath[MAX_PATH];
+static UINT g_measureMessage;
+static BOOL g_started;
 static CRITICAL_SECTION g_lock;
+static CRITICAL_SECTION g_watchLock;
 static char g_lastLine[LINE_BYTES];
 static HWND g_dialog;
 static WNDPROC g_originalDialogProc;
@@ -55,6 +64,19 @@ static void AppendJsonString(Line* line, const WCHAR* s)
         Append(line, unit);
     }
     Append(line, "\"");
+}
+
+/* The whole record in one write: a reader polling the file then sees a
+ * record either complete, with its newline, or not at all. */
+static void AppendRecord(const WCHAR* path, const Line* line)
+{
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written;
+    WriteFile(file, line->text, (DWORD)line->used, &written, NULL);
+    CloseHandle(file);
 }
 
 static void ControlText(HWND parent, int id, WCHAR* out)
@@ -103,7 +125,10 @@ static const char* CloseState(HWND dialog)
     return (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled";
 }
 
-static void Snapshot(void)
+/* byMessage: made right after the dialog handled one of the watched
+ * messages, which "last" then names; a record of the timer repeats the
+ * last message handled, so it says so. */
+static void Snapshot(BOOL byMessage)
 {
     /* Gathered before taking the lock: reading a control of the dialog's
      * thread from the agent's thread waits for that thread. */
@@ -136,16 +161,10 @@ static void Snapshot(void)
     EnterCriticalSection(&g_lock);
     if (strcmp(line.text, g_lastLine) != 0) {
         strcpy(g_lastLine, line.text);
-        char stamp[48];
-        sprintf(stamp, ",\"t\":%lu}\n", (unsigned long)GetTickCount());
-        HANDLE file = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, NULL);
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD written;
-            WriteFile(file, line.text, (DWORD)line.used, &written, NULL);
-            WriteFile(file, stamp, (DWORD)strlen(stamp), &written, NULL);
-            CloseHandle(file);
-        }
+        sprintf(number, ",\"by\":\"%s\",\"t\":%lu}\n", byMessage ? "message" : "timer",
+                (unsigned long)GetTickCount());
+        Append(&line, number);
+        AppendRecord(g_logPath, &line);
     }
     LeaveCriticalSection(&g_lock);
 }
@@ -159,7 +178,74 @@ static void CALLBACK OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time)
     (void)msg;
     (void)id;
     (void)time;
-    Snapshot();
+    Snapshot(FALSE);
+}
+
+/* The process's own resources as Windows counts them, for the soak: its
+ * handles, its threads and the memory it has committed for itself. */
+static DWORD CountOwnThreads(void)
+{
+    DWORD count = 0, self = GetCurrentProcessId();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self)
+            count++;
+    CloseHandle(snapshot);
+    return count;
+}
+
+typedef LONG(WINAPI* QuerySystemFn)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+/* Wine's GetProcessHandleCount is a stub that reports 0; its system handle
+ * table is real, so this process's entries in it are the count there. */
+static DWORD CountOwnHandlesInSystemTable(void)
+{
+    QuerySystemFn query = (QuerySystemFn)(void (*)(void))GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                                                         "NtQuerySystemInformation");
+    if (!query)
+        return 0;
+    DWORD count = 0, self = GetCurrentProcessId();
+    for (ULONG size = 1 << 16; size <= (1u << 26); size *= 2) {
+        SYSTEM_HANDLE_INFORMATION* table = (SYSTEM_HANDLE_INFORMATION*)malloc(size);
+        if (!table)
+            return 0;
+        LONG status = query(SystemHandleInformation, table, size, NULL);
+        if (status == 0) {
+            for (ULONG i = 0; i < table->Count; i++)
+                if (table->Handle[i].OwnerPid == self)
+                    count++;
+        }
+        free(table);
+        if (status != (LONG)0xC0000004L) /* anything but STATUS_INFO_LENGTH_MISMATCH */
+            break;
+    }
+    return count;
+}
+
+static void RecordResources(void)
+{
+    DWORD handles = 0;
+    /* Counted before the thread snapshot opens a handle of its own. */
+    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0)
+        handles = CountOwnHandlesInSystemTable();
+    DWORD threads = CountOwnThreads();
+    PROCESS_MEMORY_COUNTERS_EX memory;
+    memset(&memory, 0, sizeof memory);
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&memory, sizeof memory);
+    /* Windows reports the private commit in both fields; Wine only in
+     * PagefileUsage (its anonymous resident and swapped memory). */
+    SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    Line line;
+    sprintf(line.text, "{\"handles\":%lu,\"threads\":%lu,\"private\":%lu,\"working_set\":%lu,\"t\":%lu}\n",
+            (unsigned long)handles, (unsigned long)threads, (unsigned long)privateBytes,
+            (unsigned long)memory.WorkingSetSize, (unsigned long)GetTickCount());
+    line.used = strlen(line.text);
+    AppendRecord(g_resourcesPath, &line);
 }
 
 static LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -169,11 +255,17 @@ static LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
      * sees the dialog half-way through showing a state. */
     if (!g_timerSet)
         g_timerSet = SetTimer(hwnd, AGENT_TIMER, 25, OnTimer) != 0;
+    /* Asked for by the probe, answered here and never seen by the dialog. */
+    if (msg == g_measureMessage && msg != 0) {
+        if (g_resourcesPath[0])
+            RecordResources();
+        return 1;
+    }
     LRESULT result = CallWindowProcW(g_originalDialogProc, hwnd, msg, wParam, lParam);
     if ((msg >= WM_APP + 1 && msg <= WM_APP + 5) || msg == WM_DEVICECHANGE) {
         g_lastMessage = msg;
         g_lastParam = wParam;
-        Snapshot();
+        Snapshot(TRUE);
     }
     return result;
 }
@@ -190,10 +282,27 @@ static BOOL CALLBACK FindDialog(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-static void Watch(HWND dialog)
+void UiAgentWatchDialog(void)
 {
-    g_originalDialogProc = (WNDPROC)GetWindowLongPtrW(dialog, GWLP_WNDPROC);
-    SetWindowLongPtrW(dialog, GWLP_WNDPROC, (LONG_PTR)WatchProc);
+    if (!g_started)
+        return;
+    /* Both the agent's thread and the program's threads (through the
+     * device functions) come here; one of them subclasses, once. */
+    EnterCriticalSection(&g_watchLock);
+    if (!g_dialog || !IsWindow(g_dialog)) {
+        HWND found = NULL;
+        EnumWindows(FindDialog, (LPARAM)&found);
+        if (found) {
+            if (!g_measureMessage)
+                g_measureMessage = RegisterWindowMessageW(L"LmxSimAgentMeasure");
+            g_originalDialogProc = (WNDPROC)GetWindowLongPtrW(found, GWLP_WNDPROC);
+            SetWindowLongPtrW(found, GWLP_WNDPROC, (LONG_PTR)WatchProc);
+            g_dialog = found;
+            /* Lets the dialog's thread record its first look at once. */
+            PostMessageW(found, WM_NULL, 0, 0);
+        }
+    }
+    LeaveCriticalSection(&g_watchLock);
 }
 
 /* With LMX_SIM_AGENT_LOAD naming a DLL, loads it once by its bare name,
@@ -229,23 +338,28 @@ static void LoadByBareNameIfAsked(void)
     }
 }
 
+/* How long the agent's own search waits before its first look; a test
+ * sets it to stand for an agent thread that a loaded machine runs late. */
+static DWORD FirstLookDelayMs(void)
+{
+    WCHAR text[16];
+    DWORD n = GetEnvironmentVariableW(L"LMX_SIM_AGENT_LATE_MS", text, 16);
+    return (n == 0 || n >= 16) ? 0 : (DWORD)wcstoul(text, NULL, 10);
+}
+
+/* The search from the device functions finds the dialog before a check can
+ * report to it, however late this thread runs; this one finds it when
+ * nothing in the program enumerates devices. */
 static DWORD WINAPI AgentThread(LPVOID unused)
 {
     (void)unused;
+    Sleep(FirstLookDelayMs());
     for (;;) {
-        if (!g_dialog || !IsWindow(g_dialog)) {
-            HWND found = NULL;
-            EnumWindows(FindDialog, (LPARAM)&found);
-            if (found) {
-                g_dialog = found;
-                Watch(found);
-                if (!g_loadTried) {
-                    g_loadTried = TRUE;
-                    LoadByBareNameIfAsked();
-                }
-                /* Lets the dialog's thread record its first look at once. */
-                PostMessageW(found, WM_NULL, 0, 0);
-            }
+        UiAgentWatchDialog();
+        /* After start-up, from this thread, as Windows' own components load theirs. */
+        if (g_dialog && !g_loadTried) {
+            g_loadTried = TRUE;
+            LoadByBareNameIfAsked();
         }
         Sleep(g_dialog ? 100 : 5);
     }
@@ -257,7 +371,12 @@ void UiAgentStartIfAsked(void)
     DWORD n = GetEnvironmentVariableW(L"LMX_SIM_AGENT", g_logPath, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return;
+    n = GetEnvironmentVariableW(L"LMX_SIM_AGENT_RESOURCES", g_resourcesPath, MAX_PATH);
+    if (n >= MAX_PATH)
+        g_resourcesPath[0] = 0;
     InitializeCriticalSection(&g_lock);
+    InitializeCriticalSection(&g_watchLock);
+    g_started = TRUE;
     HANDLE thread = CreateThread(NULL, 0, AgentThread, NULL, 0, NULL);
     if (thread)
         CloseHandle(thread);

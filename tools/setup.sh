@@ -25,6 +25,8 @@ packages=(
   emscripten nodejs
   # the page's tests in a real browser, driven through its DevTools protocol
   chromium python3-websocket
+  # the end-to-end tests beside a CPU hog (tools/e2e-under-load.sh)
+  stress-ng
 )
 
 missing=()

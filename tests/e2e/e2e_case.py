@@ -52,22 +52,27 @@ class E2ECase(unittest.TestCase):
         # (the outcome's own success flag is not kept up to date on every
         # Python version).
         result = self._outcome.result
-        failed = any(test is self for test, _ in result.failures + result.errors)
+        # A failed subtest is listed as its own object, which names this test.
+        failed = any(getattr(test, "test_case", test) is self for test, _ in result.failures + result.errors)
         self.s.keep = failed or os.environ.get("LMX_E2E_KEEP") == "1"
         self.s.close()
         if failed:
             print(f"\nlogs of {self.id()}: {self.s.work}", file=sys.stderr)
 
     # ---- starting ------------------------------------------------------
-    def start(self):
-        """Starts the updater and waits until its dialog shows."""
-        self.s.start_updater()
+    def start(self, **environment):
+        """Starts the updater (environment: variables for it alone) and
+        waits until its dialog shows."""
+        self.s.start_updater(**environment)
         self.s.wait_for("the dialog", lambda: self.s.ui().get("found"), 60)
 
     def wait_result(self, after=0, timeout=60):
         """The agent record of the next check result (other than 'checking')."""
+        # Only the record the answer itself made: a record of the agent's
+        # timer (a box closing, say) repeats the last message handled.
         i = self.s.wait_snapshot("a check result",
-                                 lambda x: x["last"][0] == WM_CHECK_RESULT and x["last"][1] != 1, timeout, after)
+                                 lambda x: x["last"][0] == WM_CHECK_RESULT and x["last"][1] != 1 and x["by"] == "message",
+                                 timeout, after)
         return i, self.s.snapshots()[i]
 
     def wait_shown(self, message, after=0, timeout=60, **fields):
@@ -81,7 +86,7 @@ class E2ECase(unittest.TestCase):
     def device_change(self):
         """Index the next agent record will have, then a device-list change."""
         mark = len(self.s.snapshots())
-        self.s.broadcast()
+        self.s.device_change()
         return mark
 
     def click_start(self):

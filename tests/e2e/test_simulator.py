@@ -7,7 +7,8 @@ import os
 import subprocess
 import unittest
 
-from e2e_case import E2ECase, MODEL_A
+import texts
+from e2e_case import E2ECase, MODEL_A, WM_CHECK_RESULT
 from wine import ARCH_FACTS
 
 ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_USER_BUFFER, ERROR_NO_MORE_ITEMS = 122, 1784, 259
@@ -74,6 +75,17 @@ class SimulatorContract(E2ECase):
         self.assertEqual((seen["count"], seen["enum_past_end_error"]), (0, ERROR_NO_MORE_ITEMS))
         self.s.printer("replug", broadcast=False)
         self.assertEqual(self.observe()["path"], PATH)
+
+    def test_agent_records_the_first_check_however_late_its_thread_runs(self):
+        # On a loaded machine the agent's own thread may first run after the
+        # dialog has handled the first check's reports; the records must
+        # hold them all the same, or a test waits for them in vain.
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400)
+        self.start(LMX_SIM_AGENT_LATE_MS="3000")
+        _, shown = self.wait_result(timeout=20)
+        self.assertEqual((shown["message"], shown["button"]), (texts.READY, 1))
+        reports = [x["last"] for x in self.s.snapshots() if x["last"][0] == WM_CHECK_RESULT]
+        self.assertEqual(reports[0], [WM_CHECK_RESULT, 1], "the first check's 'checking' was not recorded")
 
 
 if __name__ == "__main__":
