@@ -76,7 +76,7 @@ class Xvfb:
     def __init__(self, size="1024x768x24"):
         self.proc = None
         for n in DISPLAYS:
-            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            if self.taken(n):
                 continue
             proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", size, "-nolisten", "tcp"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -89,6 +89,25 @@ class Xvfb:
             proc.kill()
             proc.wait()
         raise RuntimeError("no free X display among :95 to :99")
+
+    @classmethod
+    def taken(cls, n):
+        """Display n is in use while the server named in its lock lives. A
+        run killed before it could stop its server leaves the lock behind;
+        Xvfb itself clears such a lock, so the display is free again rather
+        than lost to every later run."""
+        if not os.path.exists(f"/tmp/.X{n}-lock"):
+            return os.path.exists(f"/tmp/.X11-unix/X{n}")
+        pid = cls.owner(n)
+        if not pid:
+            return True  # being written by a server that is starting
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return False
+        except PermissionError:
+            return True
+        return True
 
     @staticmethod
     def owner(n):
@@ -248,15 +267,21 @@ class Session:
         broadcasts): those already under way are let through first, so that
         none of them reaches the dialog after this change and starts a check
         of its own later."""
-        self.wait_for("the printer's own device-change broadcasts",
-                      lambda: self.control.send(cmd="status")["broadcasting"] == 0, 60)
-        # A check one of them started is answered first: a change during a
-        # check owes another one, which would still run at the test's next
-        # step.
-        self.wait_for("the answer of a check already running", lambda: not self.check_in_flight(), 60)
+        self.wait_until_settled()
         reply = self.probe.command("change")
         if reply.get("done") != 1:
             raise AssertionError(f"the dialog did not handle the device-list change: {reply}")
+
+    def wait_until_settled(self):
+        """Waits until no device-change broadcast of the printer's is under
+        way and no check runs. A test's own step (a change, a press of the
+        start button) must come after them: a broadcast that lands after a
+        press starts a check, which disables the button before the posted
+        press is handled, and the press is lost; a change during a check
+        owes another one, which would still run at the test's next step."""
+        self.wait_for("the printer's own device-change broadcasts",
+                      lambda: self.control.send(cmd="status")["broadcasting"] == 0, 60)
+        self.wait_for("the answer of a check already running", lambda: not self.check_in_flight(), 60)
 
     def check_in_flight(self):
         """The newest record says a check runs: a device-list change or the

@@ -90,6 +90,7 @@ class E2ECase(unittest.TestCase):
         return mark
 
     def click_start(self):
+        self.s.wait_until_settled()
         mark = len(self.s.snapshots())
         reply = self.s.probe.command("click")
         self.assertEqual(reply.get("done"), 1, reply)

@@ -22,8 +22,12 @@ class SimulatorContract(E2ECase):
     def observe(self):
         exe = os.path.join(self.s.build, "tests", "e2e", "sim_contract.exe")
         command, env = self.s.wine(exe, WINEDLLOVERRIDES="setupapi,winusb=n,b")
-        out = subprocess.run(command, env=env, capture_output=True, timeout=60, check=True).stdout
-        return json.loads(out)
+        done = subprocess.run(command, env=env, capture_output=True, timeout=60)
+        # What it printed says where it stopped: without it a failure under
+        # load cannot be told from the next one.
+        if done.returncode != 0:
+            self.fail(f"sim_contract.exe ended with {done.returncode}; stdout: {done.stdout!r}; stderr: {done.stderr[-2000:]!r}")
+        return json.loads(done.stdout)
 
     def test_dlls_answer_as_windows_does(self):
         self.s.add_printer("sim0001", model=MODEL_A, version=0x2400, pipes="81:2,02:2,83:3")
