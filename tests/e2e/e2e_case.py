@@ -84,7 +84,12 @@ class E2ECase(unittest.TestCase):
         return self.wait_shown(texts.READY, after, button=1, close="enabled", pos=0)
 
     def device_change(self):
-        """Index the next agent record will have, then a device-list change."""
+        """Index the next agent record will have, then a device-list change.
+        The index is taken once the printer's own broadcasts and a running
+        check are through: taken before, the answer of a check that one of
+        them started would pass for this change's, and this change's own
+        check would still run into the test's next step."""
+        self.s.wait_until_settled()
         mark = len(self.s.snapshots())
         self.s.device_change()
         return mark
