@@ -27,6 +27,14 @@ receives and can misbehave:
               the root hub, port 3 of the hub there); the bus adds the hubs
   serial      its serial number, a string descriptor read by a control
               transfer (None: the device descriptor names none)
+  reply_delay seconds the printer takes to answer an information command
+  arrival     another printer that comes while this one is used (see
+              printer_behaviours.json): {"when": "check" | "transfer" |
+              "wait", "kind": "second" | "swap", "printer": {fields}}
+
+The ways a real printer may behave are rows of printer_behaviours.json;
+Bus.add_printer(behaviour=NAME) takes a row's fields as the printer's
+defaults.
 
 A browser watches the device node with epoll for "writable" (a finished URB
 waits to be reaped), which umockdev's regular file cannot give: a bus made
@@ -40,6 +48,8 @@ import threading
 import time
 
 import gi
+
+import printer_behaviours
 
 gi.require_version("UMockdev", "1.0")
 from gi.repository import UMockdev  # noqa: E402
@@ -153,6 +163,7 @@ class Urb:
         self.buffer = buffer
         self.endpoint = endpoint
         self.length = length
+        self.moment = None  # what the host reaches when it reaps this URB
 
     def finish(self, status, payload=b"", count=None):
         """Ends the URB: its status, the bytes it brings in (IN) or the
@@ -168,7 +179,7 @@ class Printer:
 
     def __init__(self, bus, number, model=MODEL_A, version=0x2400, extra=b"", reply="normal", hang_after=None,
                  unplug_after=None, leaves_after_update=True, restart_delay=0.05, driver=None, vendor=VENDOR, product=PRODUCT,
-                 endpoints=((0x01, BULK), (0x81, BULK)), port=None, serial=None):
+                 endpoints=((0x01, BULK), (0x81, BULK)), port=None, serial=None, reply_delay=0.0, arrival=None):
         self.bus = bus
         self.number = number
         self.port = port or "1-%d" % number
@@ -176,6 +187,10 @@ class Printer:
         self.model, self.version, self.extra, self.reply = model, version, extra, reply
         self.hang_after, self.unplug_after = hang_after, unplug_after
         self.leaves_after_update, self.restart_delay = leaves_after_update, restart_delay
+        self.reply_delay, self.arrival = reply_delay, arrival
+        self.arrived = None          # the printer its arrival brought
+        self._arriving = None        # the thread that plugs it in
+        self._infos = 0
         self.driver = driver
         self.detached = None
         self.vendor, self.product, self.endpoints = vendor, product, endpoints
@@ -186,7 +201,7 @@ class Printer:
         self.plugged = False
         self.image_bytes = 0
         self._pending = bytearray()
-        self._replies = []           # IN packets waiting for a read
+        self._replies = []           # (IN packet, moment) waiting for a read
         self._in_urbs = []           # IN URBs waiting for a packet
         self._done = []              # URBs to hand back at the next reap
         self._unanswered = []        # packets that arrived while hanging
@@ -244,11 +259,37 @@ class Printer:
         self._reply_to(packet)
 
     def _reply_to(self, packet):
-        self._replies += self._answer(packet)
+        moment = None
+        if packet[:2] == CMD_INFO:
+            self._infos += 1
+            moment = "check" if self._infos == 1 else None
         if packet[:2] == CMD_DATA:
+            first = self.image_bytes == 0
             self.image_bytes += len(packet) - 5
+            complete = self.image_bytes >= FIRMWARE_SIZE
+            moment = "wait" if complete else "transfer" if first else None
             # It restarts once the host has its last reply.
-            self._restart_when_read = self.image_bytes >= FIRMWARE_SIZE and self.leaves_after_update
+            self._restart_when_read = complete and self.leaves_after_update
+        packets = self._answer(packet)
+        # The moment is reached when the host has the reply's last packet.
+        replies = [(data, moment if at == len(packets) - 1 else None) for at, data in enumerate(packets)]
+        if packet[:2] == CMD_INFO and self.reply_delay:
+            self._answer_later(replies)
+        else:
+            self._replies += replies
+
+    def _answer_later(self, replies):
+        def answer():
+            with self._lock:
+                if not self.plugged:
+                    return
+                self._replies += replies
+                self._deliver()
+                self._signal_reaps()
+
+        timer = threading.Timer(self.reply_delay, answer)
+        timer.daemon = True
+        timer.start()
 
     def _answer(self, packet):
         if packet[:2] != CMD_INFO:
@@ -290,6 +331,7 @@ class Printer:
                 client.complete(-1, error.errno)
                 return True
             self._signal_reaps()
+        self._await_arrival()
         if result is None:
             return False
         client.complete(result, 0)
@@ -367,11 +409,13 @@ class Printer:
     def _deliver(self):
         while self._in_urbs and self._replies:
             urb = self._in_urbs.pop(0)
-            packet = self._replies.pop(0)
+            packet, moment = self._replies.pop(0)
             if len(packet) > urb.length:
+                # Babble: the kernel fills the buffer and fails the URB.
                 urb.finish(-errno.EOVERFLOW, packet[:urb.length])
             else:
                 urb.finish(0, packet)
+                urb.moment = moment
             self._done.append(urb)
         if self._in_urbs:
             self.in_waiting.set()
@@ -383,10 +427,27 @@ class Printer:
             raise OSError(errno.EAGAIN, "nothing to reap")
         urb = self._done.pop(0)
         arg.resolve(0, 8).set_ptr(0, urb.data)
+        if urb.moment:
+            self._reach(urb.moment)
         if self._restart_when_read and urb.endpoint & 0x80 and not self._replies:
             self._restart_when_read = False
             self.bus.unplug_later(self, delay=self.restart_delay)
         return 0
+
+    def _reach(self, moment):
+        """Another printer arrives when this one's arrival says so. It is
+        plugged in before the host gets the reap that reached the moment,
+        so the host cannot run ahead of it."""
+        if not self.arrival or self.arrival["when"] != moment or self._arriving:
+            return
+        self._arriving = threading.Thread(target=self.bus.arrive, args=(self, self.arrival), daemon=True)
+        self._arriving.start()
+
+    def _await_arrival(self):
+        # Outside the printer's lock: a swap unplugs this very printer.
+        thread = self._arriving
+        if thread and thread.is_alive():
+            thread.join(5)
 
     def _discard(self, arg):
         address = struct.unpack("<Q", bytes(arg.retrieve())[:8])[0]
@@ -488,7 +549,12 @@ class Bus:
         self.departures = []
         self._numbers = 0
 
-    def add_printer(self, **fields):
+    def add_printer(self, behaviour=None, **fields):
+        """A printer plugged in; behaviour names a row of the behaviour
+        table whose fields the given ones override."""
+        if behaviour is not None:
+            row = printer_behaviours.behaviour(behaviour)
+            fields = dict(row.get("printer", {}), arrival=row.get("arrival"), **fields)
         # Device numbers are never reused, as on a real bus.
         self._numbers += 1
         printer = Printer(self, self._numbers, **fields)
@@ -554,6 +620,15 @@ class Bus:
         with printer._lock:
             if printer.reap_signal:
                 printer.reap_signal.close()
+
+    def arrive(self, printer, arrival):
+        """Another printer comes: at a port of its own, or in this printer's
+        place (a swap at the same port)."""
+        fields = dict(model=printer.model, **arrival.get("printer", {}))
+        if arrival["kind"] == "swap":
+            self.unplug(printer)
+            fields["port"] = printer.port
+        printer.arrived = self.add_printer(**fields)
 
     def unplug_later(self, printer, delay=0.0):
         """Leaves the bus from another thread: the ioctl during which the
