@@ -1,5 +1,5 @@
 #pragma once
-// What lmx-update's exit status tells a script. --help and the README list
+// What lmx-update's exit status tells a script. --help and docs/lmx-update.md list
 // the same numbers.
 enum ExitCode : int {
     kExitOk = 0,                // check: up to date; update: done, or nothing to do

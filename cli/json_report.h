@@ -1,6 +1,6 @@
 #pragma once
 // What --json prints: one document a command, on standard output. Its
-// fields are described in the README.
+// fields are described in docs/lmx-update.md.
 #include <string>
 
 #include "printer_record.h"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Makes a release: builds the shipped program from a fresh build folder
-# (preset "release") and puts into dist/ the .exe, its .sha256 and its debug
-# file; builds the web page the same way (preset "release-web") and puts it
-# into dist/web/, a folder for any static host, with its SHA256SUMS; then
-# prints what it made. Signing is a separate step: tools/sign.sh.
+# (preset "release"), the web page the same way (preset "release-web") and
+# lmx-update's Debian package (tools/package-deb.sh), then fills dist/ with
+# all three, the SHA256SUMS of every file a user downloads, and prints what
+# it made (tools/release-folder.sh). Signing is a separate step: tools/sign.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/setup.sh
-name=LMXFirmwareUpdater
 build=build/release
 web_build=build/release-web
+deb_build=build/release-deb
 
 # A fresh build folder for a preset, built.
 fresh_build() {
@@ -27,20 +27,11 @@ rm -rf dist
 fresh_build release "$build"
 fresh_build release-web "$web_build"
 
-mkdir dist
-cp "$build/app/$name.exe" "$build/app/$name.exe.sha256" "$build/app/$name.debug" dist/
-(cd dist && sha256sum --quiet -c "$name.exe.sha256")
-
-# The page: every file at the top of one folder, and their SHA-256 list.
-cp -r "$web_build/page" dist/web
-(cd dist/web && sha256sum -- * >SHA256SUMS && sha256sum --quiet -c SHA256SUMS)
+tools/package-deb.sh "$deb_build" >/dev/null
 
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo "unknown commit")
 if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   commit="$commit, with uncommitted changes: not reproducible from the commit alone"
 fi
-echo "release of $commit in dist/:"
-for file in dist/* dist/web/*; do
-  if [ -f "$file" ]; then printf '  %-40s %10s bytes\n' "$file" "$(stat -c %s "$file")"; fi
-done
-echo "  SHA-256 $(cut -d' ' -f1 "dist/$name.exe.sha256")"
+echo "release of $commit in dist/ (check it with: cd dist && sha256sum -c SHA256SUMS):"
+tools/release-folder.sh dist "$build/app" "$web_build/page" "$deb_build"
