@@ -11,8 +11,12 @@ constexpr std::chrono::milliseconds kLookAgainAfter(100);
 
 }  // namespace
 
-void WaitUntilPrinterLeaves(const CLibusbSession& session) {
+bool WaitUntilPrinterLeaves(const CLibusbSession& session) {
     // The bus is only looked at, never opened: a printer busy restarting
     // is left alone. A list that cannot be read says nothing either way.
-    while (CountPrinters(session) != 0) std::this_thread::sleep_for(kLookAgainAfter);
+    while (CountPrinters(session) != 0) {
+        if (session.AbortRequested()) return false;
+        std::this_thread::sleep_for(kLookAgainAfter);
+    }
+    return true;
 }

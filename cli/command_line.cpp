@@ -8,9 +8,16 @@
 
 namespace {
 
-CommandLine Invalid(const std::string& problem) {
+// What an invalid line still tells: whether it asked for a JSON document,
+// and for which command, so that a script gets its document all the same.
+CommandLine InvalidLine(int argc, const char* const* argv, const std::string& problem) {
     CommandLine line;
     line.problem = problem;
+    for (int at = 1; at < argc; ++at) {
+        const std::string arg = argv[at];
+        if (arg == "--json") line.json = true;
+        if (line.commandWord.empty() && (arg == "list" || arg == "check" || arg == "update")) line.commandWord = arg;
+    }
     return line;
 }
 
@@ -25,7 +32,9 @@ bool ReadCommandWord(const std::string& word, Command& command) {
 }
 
 // "--device PATH" or "--device=PATH". Returns false when `arg` is not this
-// option; `value` stays empty when the option lacks its value.
+// option; `value` stays empty when the option lacks its value. A word after
+// it that is an option ("--device --json") is not its value: a path or a
+// serial number that starts with '-' is written "--device=-...".
 bool ReadValueOption(const char* name, int argc, const char* const* argv, int& at, std::string& value, bool& given) {
     const std::size_t length = std::strlen(name);
     const char* arg = argv[at];
@@ -33,7 +42,7 @@ bool ReadValueOption(const char* name, int argc, const char* const* argv, int& a
     if (arg[length] == '=') {
         value = arg + length + 1;
     } else if (arg[length] == '\0') {
-        if (at + 1 < argc) value = argv[++at];
+        if (at + 1 < argc && argv[at + 1][0] != '-') value = argv[++at];
     } else {
         return false;
     }
@@ -56,6 +65,7 @@ std::string Contradiction(const CommandLine& line) {
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    const auto Invalid = [argc, argv](const std::string& problem) { return InvalidLine(argc, argv, problem); };
     if (argc < 2) return Invalid(Tr("no command given"));
     CommandLine line;
     bool haveCommand = false;

@@ -11,6 +11,7 @@ struct CommandLine {
     bool all = false;        // --all: every printer that needs the update
     bool json = false;       // --json: one JSON document on standard output
     std::string problem;     // for kInvalid: what was wrong, in one line
+    std::string commandWord; // for kInvalid: the command it named, if any ("check")
 
     bool ChoosesOne() const { return !devicePath.empty() || !serial.empty(); }
 };

@@ -26,6 +26,9 @@ FailureReport DescribeFailure(const CLibusbSession& session, const std::string& 
                 Format(Tr("lmx-update: %s: the printer's reply was malformed (no USB error)"), whatFailed.c_str()),
                 "", advice};
     const LinkFailure& failure = record.Last();
+    if (failure.step == LinkStep::kIdentifying)
+        return {kExitFailed, Format(Tr("lmx-update: the printer at %s has changed"), session.ChosenPort().c_str()), "",
+                Tr(kTextPrinterChangedAdvice)};
     const std::string cause = Cause(session, failure);
     if (failure.error == LIBUSB_ERROR_ACCESS)
         return {kExitPermissionDenied, Format(Tr("lmx-update: permission denied: %s"), cause.c_str()), cause,

@@ -54,7 +54,7 @@ std::string JsonReport(const char* command, const CommandOutcome& outcome) {
     std::vector<std::string> printers;
     for (const PrinterRecord& record : outcome.printers) printers.push_back(PrinterJson(record));
     return JsonObject({
-        {"command", JsonString(command)},
+        {"command", command ? JsonString(command) : "null"},
         {"printers", JsonArray(printers)},
         {"error", FailureJson(outcome.failure)},
         {"exit_code", std::to_string(outcome.code)},

@@ -5,5 +5,6 @@
 
 #include "printer_record.h"
 
-// `command`: "list", "check" or "update".
+// `command`: "list", "check" or "update"; null for a command line that named
+// none.
 std::string JsonReport(const char* command, const CommandOutcome& outcome);

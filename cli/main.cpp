@@ -9,6 +9,7 @@
 #include "json_report.h"
 #include "link/libusb_session.h"
 #include "logind_inhibitor.h"
+#include "text_format.h"
 #include "printer_commands.h"
 #include "several_printers.h"
 #include "translation.h"
@@ -47,6 +48,19 @@ int RunWithOutput(const CommandLine& line) {
     return outcome.code;
 }
 
+// With --json, a script gets a document even for a line it got wrong.
+int ReportUsageError(const CommandLine& line) {
+    std::fprintf(stderr, Tr("lmx-update: %s\nTry 'lmx-update --help'.\n"), line.problem.c_str());
+    if (!line.json) return kExitUsage;
+    CommandOutcome outcome;
+    outcome.code = kExitUsage;
+    outcome.failure = FailureReport{kExitUsage, Format(Tr("lmx-update: %s"), line.problem.c_str()), "", ""};
+    const char* command = line.commandWord.empty() ? nullptr : line.commandWord.c_str();
+    std::fputs((JsonReport(command, outcome) + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +74,5 @@ int main(int argc, char** argv) {
         case Command::kVersion: std::fputs(kVersionText, stdout); return kExitOk;
         case Command::kInvalid: break;
     }
-    std::fprintf(stderr, Tr("lmx-update: %s\nTry 'lmx-update --help'.\n"), commandLine.problem.c_str());
-    return kExitUsage;
+    return ReportUsageError(commandLine);
 }

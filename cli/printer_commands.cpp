@@ -3,10 +3,13 @@
 #include "bus_departure.h"
 #include "failure_report.h"
 #include "interrupt_guard.h"
+#include "link/libusb_communication.h"
 #include "logic/firmware_transfer.h"
 #include "printer_selection.h"
 #include "printer_survey.h"
 #include "progress_display.h"
+#include "recorded_link.h"
+#include "same_printer_link.h"
 #include "translation.h"
 #include "user_texts.h"
 
@@ -17,13 +20,25 @@ void Say(const Console& console, const char* text) {
     std::fflush(console.out);
 }
 
-int TransferWithProgress(CLibusbSession& session, const Console& console) {
+// On links that write to the checked printer only.
+int TransferWithProgress(CLibusbSession& session, const Console& console, const PrinterSurvey& checked) {
+    CScopedLinkFactory samePrinter([&session, &checked]() -> std::unique_ptr<ICommunicationBase> {
+        return std::make_unique<CSamePrinterLink>(std::make_unique<CLibusbCommunication>(session), session, checked);
+    });
     CProgressDisplay display(console.out, console.outIsTerminal);
-    CInterruptGuard guard(session);
     display.OnStart();
     const int result = UpdateFirmware(&display);
     display.OnFinish(result);
     return result;
+}
+
+// The image is written; the wait was given up at the user's second signal.
+void RecordWaitGivenUp(const Console& console, PrinterRecord& record) {
+    RecordFailure(console, record,
+                  {kExitFailed,
+                   Tr("lmx-update: the new firmware was sent, but the wait for the printer to leave the USB bus "
+                      "was aborted by a second Ctrl-C"),
+                   "", Tr(kTextFailedAdvice)});
 }
 
 // The printer chosen, and a record for it; kExitOk or why none is.
@@ -73,17 +88,23 @@ void UpdateChosenPrinter(CLibusbSession& session, const Console& console, CFlash
     Say(console, Tr("Update needed: yes.\n"));
     Say(console, Tr(kTextUpdating));
     session.Failures().Clear();
+    // From the first packet until the printer has left the bus.
+    CInterruptGuard guard(session);
     hold.Engage();
-    if (TransferWithProgress(session, console) != 1) {
+    if (TransferWithProgress(session, console, record.survey) != 1) {
         hold.Release();
         RecordFailure(console, record, DescribeFailure(session, Tr("the update failed"), Tr(kTextFailedAdvice)));
         return;
     }
     Say(console, Tr(kTextWaitingForRestart));
-    // Followed by its port path when one was chosen: another printer on the
-    // bus does not keep this wait going.
-    WaitUntilPrinterLeaves(session);
+    // Followed by its port path: another printer on the bus does not keep
+    // this wait going.
+    const bool left = WaitUntilPrinterLeaves(session);
     hold.Release();
+    if (!left) {
+        RecordWaitGivenUp(console, record);
+        return;
+    }
     Say(console, Tr(kTextCompleted));
     record.result = PrinterResult::kUpdated;
     record.code = kExitOk;

@@ -29,14 +29,6 @@ ExitCode ReportListingFailure(CLibusbSession& session, const Console& console, C
                   DescribeFailure(session, Tr("could not list the USB devices"), Tr(kTextFailedAdvice)));
 }
 
-ExitCode CountOnePrinter(CLibusbSession& session, const Console& console, CommandOutcome& outcome) {
-    const int printers = CountPrinters(session);
-    if (printers < 0) return ReportListingFailure(session, console, outcome, printers);
-    if (printers == 0) return ReportNoPrinter(session, console, outcome);
-    if (printers > 1) return RefuseSeveral(console, outcome, printers);
-    return kExitOk;
-}
-
 std::vector<PrinterPlace> Matching(const std::vector<PrinterPlace>& printers, const CommandLine& line) {
     std::vector<PrinterPlace> matches;
     for (const PrinterPlace& printer : printers) {
@@ -74,7 +66,6 @@ bool ListAttachedPrinters(CLibusbSession& session, const Console& console, std::
 ExitCode ChoosePrinter(CLibusbSession& session, const CommandLine& line, const Console& console,
                        PrinterPlace& place, CommandOutcome& outcome) {
     session.Failures().Clear();
-    if (!line.ChoosesOne() && !line.json) return CountOnePrinter(session, console, outcome);
     std::vector<PrinterPlace> printers;
     if (!ListAttachedPrinters(session, console, printers, outcome)) return outcome.code;
     const std::vector<PrinterPlace> matches = Matching(printers, line);
@@ -89,7 +80,10 @@ ExitCode ChoosePrinter(CLibusbSession& session, const CommandLine& line, const C
                        Format(Tr("lmx-update: %d printers have the serial number %s; refusing to go on."),
                               static_cast<int>(matches.size()), line.serial.c_str()),
                        "", Tr(kTextChooseByPortAdvice)});
+    // Every link from now on opens this printer, and only while it is still
+    // the one listed here: a printer plugged in later, at another port or
+    // at this one, is never written and never delays the end.
     place = matches.front();
-    session.ChoosePrinter(place.portPath);
+    session.ChoosePrinter(place.portPath, place.serial);
     return kExitOk;
 }

@@ -7,6 +7,14 @@
 #include "translation.h"
 #include "user_texts.h"
 
+namespace {
+
+// A printer answers its information request at once; one that has said
+// nothing for this long will not, and holds up the printers after it.
+constexpr std::uint32_t kCheckTimeLimitMs = 5000;
+
+}  // namespace
+
 ExitCode RecordFailure(const Console& console, PrinterRecord& record, FailureReport report) {
     record.result = PrinterResult::kFailed;
     record.code = ReportFailure(console, report);
@@ -23,7 +31,9 @@ ExitCode SurveyPrinter(CLibusbSession& session, const Console& console, PrinterR
     int verdict = CHECK_FAILED;
     {
         CScopedLinkFactory recording([&session, &reads]() -> std::unique_ptr<ICommunicationBase> {
-            return std::make_unique<CRecordingLink>(std::make_unique<CLibusbCommunication>(session), reads);
+            auto link = std::make_unique<CLibusbCommunication>(session);
+            link->SetTimeouts(kCheckTimeLimitMs, kCheckTimeLimitMs);
+            return std::make_unique<CRecordingLink>(std::move(link), reads);
         });
         verdict = CheckFirmwareVersion();
     }

@@ -1,5 +1,6 @@
 #include "several_printers.h"
 
+#include "interrupt_guard.h"
 #include "printer_commands.h"
 #include "printer_selection.h"
 #include "printer_survey.h"
@@ -35,9 +36,12 @@ void ShowHeading(const Console& console, const PrinterRecord& record, bool first
                      record.place.serial.c_str());
 }
 
-bool AbortedByUser(const CLibusbSession& session, const PrinterRecord& record) {
-    return record.result == PrinterResult::kFailed && session.Failures().HasFailure() &&
-           session.Failures().Last().error == LIBUSB_ERROR_INTERRUPTED;
+// The printer at the record's port now, with its own serial number: one
+// swapped there since the listing is checked, written and reported as what
+// it is, and the links refuse any other.
+void ChooseRecordsPrinter(CLibusbSession& session, PrinterRecord& record) {
+    record.place.serial = session.Platform().port_serial(record.place.portPath);
+    session.ChoosePrinter(record.place.portPath, record.place.serial);
 }
 
 }  // namespace
@@ -46,10 +50,10 @@ CommandOutcome RunList(CLibusbSession& session, const Console& console) {
     CommandOutcome outcome;
     if (!StartRecords(session, console, outcome)) return outcome;
     for (PrinterRecord& record : outcome.printers) {
-        session.ChoosePrinter(record.place.portPath);
+        session.ChoosePrinter(record.place.portPath, record.place.serial);
         SurveyPrinter(session, console, record);
     }
-    session.ChoosePrinter("");
+    session.ChooseAnyPrinter();
     ShowPrinterList(console, outcome.printers);
     outcome.code = WorstCode(outcome.printers);
     return outcome;
@@ -58,19 +62,20 @@ CommandOutcome RunList(CLibusbSession& session, const Console& console) {
 CommandOutcome RunUpdateAll(CLibusbSession& session, const Console& console, CFlashHold& hold) {
     CommandOutcome outcome;
     if (!StartRecords(session, console, outcome)) return outcome;
-    bool aborted = false;
+    // The whole run, checks and waits included: a signal that ended it
+    // between printers would leave no summary, and no document for a script.
+    CInterruptGuard guard(session);
     for (PrinterRecord& record : outcome.printers) {
-        if (aborted) {
+        if (CInterruptGuard::StopRequested()) {
             record.result = PrinterResult::kNotStarted;
             record.code = kExitFailed;
             continue;
         }
+        ChooseRecordsPrinter(session, record);
         ShowHeading(console, record, &record == &outcome.printers.front());
-        session.ChoosePrinter(record.place.portPath);
         UpdateChosenPrinter(session, console, hold, record);
-        aborted = AbortedByUser(session, record);
     }
-    session.ChoosePrinter("");
+    session.ChooseAnyPrinter();
     std::fputc('\n', console.out);
     ShowUpdateSummary(console, outcome.printers);
     outcome.code = WorstCode(outcome.printers);

@@ -40,6 +40,10 @@ const char kTextListPrintersAdvice[] = N_(
 const char kTextChooseByPortAdvice[] = N_(
     "Choose the printer by its USB port path instead: --device PATH, as 'lmx-update list' shows it.\n");
 
+const char kTextPrinterChangedAdvice[] = N_(
+    "The printer there is not the one that was checked, and nothing was written to it.\n"
+    "'lmx-update list' shows the printers attached now; run the update again for the one you mean.\n");
+
 const char kTextHoldReason[] = N_("Updating the printer's firmware.");
 
 const char kUdevRule[] = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"4c5a\", ATTR{idProduct}==\"0e17\", TAG+=\"uaccess\"";

@@ -25,6 +25,7 @@ extern const char kTextChoosePrinterAdvice[];
 extern const char kTextListPrintersAdvice[];
 // When two printers carry the serial number asked for.
 extern const char kTextChooseByPortAdvice[];
+extern const char kTextPrinterChangedAdvice[];
 // What logind shows as the reason sleep and shutdown are held off (the
 // dialog's reason for holding a shutdown).
 extern const char kTextHoldReason[];

@@ -1,5 +1,8 @@
 #include "libusb_communication.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "framework/cstring.h"
 // The cause behind these texts goes to the session's failure record.
 #include "link_error_texts.h"
@@ -46,6 +49,8 @@ void CLibusbCommunication::Close() {
     m_claimed = false;
     m_handle = nullptr;
     m_endpoints = PrinterEndpoints{};
+    // A new handle starts with empty pipes.
+    m_kept.clear();
 }
 
 BulkOutcome CLibusbCommunication::TransferUntilData(unsigned char endpoint, unsigned char* buffer,
@@ -54,6 +59,33 @@ BulkOutcome CLibusbCommunication::TransferUntilData(unsigned char endpoint, unsi
         BulkOutcome outcome = RunBulkTransfer(m_session, m_handle, endpoint, buffer, length, timeoutMs);
         if (outcome.error != 0 || outcome.count != 0 || length == 0) return outcome;
     }
+}
+
+std::uint32_t CLibusbCommunication::WholePackets(std::uint32_t length) const {
+    const std::uint32_t packet = m_endpoints.inPacketSize > 0 ? static_cast<std::uint32_t>(m_endpoints.inPacketSize) : 1;
+    const std::uint32_t rest = length % packet;
+    if (rest == 0 || length > std::numeric_limits<std::uint32_t>::max() - packet) return length;
+    return length + packet - rest;
+}
+
+BulkOutcome CLibusbCommunication::ReadPackets(unsigned char* buffer, std::uint32_t length, std::uint32_t timeoutMs,
+                                              bool untilData) {
+    BulkOutcome outcome;
+    if (m_kept.empty() && length > 0) {
+        m_kept.resize(WholePackets(length));
+        const auto size = static_cast<std::uint32_t>(m_kept.size());
+        outcome = untilData ? TransferUntilData(m_endpoints.bulkIn, m_kept.data(), size, timeoutMs)
+                            : RunBulkTransfer(m_session, m_handle, m_endpoints.bulkIn, m_kept.data(), size, timeoutMs);
+        m_kept.resize(outcome.error == 0 ? static_cast<std::size_t>(outcome.count) : 0);
+        if (outcome.error != 0) return outcome;
+    } else if (length == 0) {
+        return TransferUntilData(m_endpoints.bulkIn, buffer, 0, timeoutMs);
+    }
+    outcome.submitted = true;
+    outcome.count = static_cast<int>(std::min<std::size_t>(length, m_kept.size()));
+    std::copy(m_kept.begin(), m_kept.begin() + outcome.count, buffer);
+    m_kept.erase(m_kept.begin(), m_kept.begin() + outcome.count);
+    return outcome;
 }
 
 int CLibusbCommunication::Write(const unsigned char* data, std::uint32_t length) {
@@ -82,7 +114,7 @@ int CLibusbCommunication::Read(unsigned char* buffer, std::uint32_t length) {
         m_session.Failures().Record(LinkStep::kReading, LIBUSB_ERROR_NO_DEVICE);
         throw CString(kReadPipeFailed);
     }
-    const BulkOutcome outcome = TransferUntilData(m_endpoints.bulkIn, buffer, length, m_readTimeoutMs);
+    const BulkOutcome outcome = ReadPackets(buffer, length, m_readTimeoutMs, true);
     if (outcome.error == LIBUSB_ERROR_TIMEOUT) {
         m_session.Failures().Record(LinkStep::kReading, outcome.error);
         Close();
@@ -97,7 +129,7 @@ int CLibusbCommunication::Read(unsigned char* buffer, std::uint32_t length) {
 
 int CLibusbCommunication::ReadPoll(unsigned char* buffer, std::uint32_t length) {
     if (!IsOpen()) return 0;
-    const BulkOutcome outcome = RunBulkTransfer(m_session, m_handle, m_endpoints.bulkIn, buffer, length, kReadPollWait);
+    const BulkOutcome outcome = ReadPackets(buffer, length, kReadPollWait, false);
     return outcome.error == 0 ? outcome.count : 0;
 }
 

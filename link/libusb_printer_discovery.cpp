@@ -6,16 +6,11 @@ namespace {
 
 // USB allows at most seven tiers of hubs below the root.
 constexpr int kMostPortNumbers = 7;
-constexpr int kLongestSerial = 255;
-
-bool IsPrinter(const LibusbPlatform& usb, libusb_device* device, libusb_device_descriptor& descriptor) {
-    if (usb.get_device_descriptor(device, &descriptor) != 0) return false;
-    return descriptor.idVendor == kPrinterVendorId && descriptor.idProduct == kPrinterProductId;
-}
 
 bool IsPrinter(const LibusbPlatform& usb, libusb_device* device) {
     libusb_device_descriptor descriptor{};
-    return IsPrinter(usb, device, descriptor);
+    if (usb.get_device_descriptor(device, &descriptor) != 0) return false;
+    return descriptor.idVendor == kPrinterVendorId && descriptor.idProduct == kPrinterProductId;
 }
 
 // "1-2.3", as the kernel names the device in sysfs.
@@ -44,18 +39,6 @@ std::vector<int> PortNumbers(const std::string& portPath) {
     return numbers;
 }
 
-// The serial number needs the device opened: it is a string descriptor,
-// read from the printer by a control transfer. Claiming is not needed.
-std::string ReadSerial(const LibusbPlatform& usb, libusb_device* device, const libusb_device_descriptor& descriptor) {
-    if (descriptor.iSerialNumber == 0) return "";
-    libusb_device_handle* handle = nullptr;
-    if (usb.open(device, &handle) != 0) return "";
-    unsigned char text[kLongestSerial + 1] = {};
-    const int length = usb.get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text, kLongestSerial);
-    usb.close(handle);
-    return length > 0 ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)) : "";
-}
-
 // The device list of the moment, released however the caller leaves.
 class DeviceList {
 public:
@@ -80,10 +63,24 @@ private:
 
 void ReadEndpoint(const libusb_endpoint_descriptor& endpoint, PrinterEndpoints& endpoints) {
     if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) != LIBUSB_TRANSFER_TYPE_BULK) return;
-    if (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN)
+    if (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN) {
         endpoints.bulkIn = endpoint.bEndpointAddress;
-    else
+        // Bits 11 and 12 count extra transactions, which bulk has none of.
+        endpoints.inPacketSize = endpoint.wMaxPacketSize & 0x7FF;
+    } else
         endpoints.bulkOut = endpoint.bEndpointAddress;
+}
+
+// Read once the device is open: a printer swapped at the port before then
+// shows its own serial number here, one swapped after leaves the handle
+// dead.
+int RefuseAnotherPrinter(CLibusbSession& session, libusb_device_handle*& handle) {
+    if (session.ChosenPort().empty()) return 0;
+    if (session.Platform().port_serial(session.ChosenPort()) == session.ChosenSerial()) return 0;
+    session.Platform().close(handle);
+    handle = nullptr;
+    session.Failures().Record(LinkStep::kIdentifying, LIBUSB_ERROR_NOT_FOUND);
+    return LIBUSB_ERROR_NOT_FOUND;
 }
 
 }  // namespace
@@ -102,9 +99,9 @@ int ListPrinters(const CLibusbSession& session, std::vector<PrinterPlace>& print
     if (list.Count() < 0) return list.Count();
     printers.clear();
     for (int i = 0; i < list.Count(); ++i) {
-        libusb_device_descriptor descriptor{};
-        if (!IsPrinter(usb, list.At(i), descriptor)) continue;
-        printers.push_back({PortPath(usb, list.At(i)), ReadSerial(usb, list.At(i), descriptor)});
+        if (!IsPrinter(usb, list.At(i))) continue;
+        const std::string portPath = PortPath(usb, list.At(i));
+        printers.push_back({portPath, usb.port_serial(portPath)});
     }
     // The bus lists devices in no order a person would expect.
     std::sort(printers.begin(), printers.end(), [](const PrinterPlace& a, const PrinterPlace& b) {
@@ -127,8 +124,9 @@ int OpenFirstPrinter(CLibusbSession& session, libusb_device_handle*& handle) {
         if (opened != 0) {
             handle = nullptr;
             session.Failures().Record(LinkStep::kOpening, opened);
+            return opened;
         }
-        return opened;
+        return RefuseAnotherPrinter(session, handle);
     }
     session.Failures().Record(LinkStep::kFinding, LIBUSB_ERROR_NO_DEVICE);
     return LIBUSB_ERROR_NO_DEVICE;

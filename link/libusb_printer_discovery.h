@@ -14,13 +14,13 @@ constexpr int kPrinterInterface = 0;
 struct PrinterEndpoints {
     unsigned char bulkIn = 0;
     unsigned char bulkOut = 0;
+    int inPacketSize = 0;  // the most one IN packet carries
     bool Complete() const { return bulkIn != 0 && bulkOut != 0; }
 };
 
 // One printer on the bus: its USB port path as Linux names it ("1-2.3": bus
 // 1, port 2 of the root hub, port 3 of the hub there), which stays the same
-// when the printer restarts, and its serial number ("" when it has none or
-// could not be opened to read it).
+// when the printer restarts, and its serial number ("" when it names none).
 struct PrinterPlace {
     std::string portPath;
     std::string serial;
@@ -30,14 +30,16 @@ struct PrinterPlace {
 // printer chosen in the session, only those at its port path count.
 int CountPrinters(const CLibusbSession& session);
 
-// Every printer on the bus now, in the order of their port paths, each
-// opened briefly for its serial number. Returns 0 or the libusb_error of listing.
+// Every printer on the bus now, in the order of their port paths, with the
+// serial numbers the kernel read: none is opened. Returns 0 or the
+// libusb_error of listing.
 int ListPrinters(const CLibusbSession& session, std::vector<PrinterPlace>& printers);
 
 // Opens the first printer in the bus's order, or the one chosen in the
 // session, into `handle`. Returns 0, or the libusb_error of the step that
 // failed, recorded in the session with its step (LIBUSB_ERROR_NO_DEVICE
-// when there is no such printer).
+// when there is no such printer; kIdentifying when the printer at the chosen
+// port has another serial number than the one chosen).
 int OpenFirstPrinter(CLibusbSession& session, libusb_device_handle*& handle);
 
 // The bulk endpoints of alternate setting 0 of the printer's interface; of

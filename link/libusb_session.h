@@ -30,11 +30,19 @@ public:
     void SetAbortCheck(AbortCheck check) { m_abortCheck = std::move(check); }
     bool AbortRequested() const { return m_abortCheck && m_abortCheck(); }
 
-    // The USB port path ("1-2.3") of the printer every link opens from now
-    // on; empty: the first printer on the bus. The update logic opens its
+    // The printer every link opens from now on: the one at this USB port
+    // path ("1-2.3") whose serial number is `serial` ("" for a printer that
+    // names none). A link refuses a device there with another serial number:
+    // a printer swapped at the port is not the one that was chosen. An empty
+    // port path: the first printer on the bus. The update logic opens its
     // own links, so this is how a front end's choice reaches them.
-    void ChoosePrinter(std::string portPath) { m_chosenPort = std::move(portPath); }
+    void ChoosePrinter(std::string portPath, std::string serial) {
+        m_chosenPort = std::move(portPath);
+        m_chosenSerial = std::move(serial);
+    }
+    void ChooseAnyPrinter() { ChoosePrinter("", ""); }
     const std::string& ChosenPort() const { return m_chosenPort; }
+    const std::string& ChosenSerial() const { return m_chosenSerial; }
 
 private:
     LibusbPlatform m_platform;
@@ -43,6 +51,7 @@ private:
     LinkFailureRecord m_failures;
     AbortCheck m_abortCheck;
     std::string m_chosenPort;
+    std::string m_chosenSerial;
 };
 
 // The program's own session on the system's libusb, started on first use.

@@ -1,6 +1,18 @@
 #include "libusb_system_platform.h"
 
+#include <fstream>
+
 namespace {
+
+// The kernel read the string descriptor when the device arrived; reading it
+// here needs no access to the device node, and does not disturb a printer
+// that is busy.
+std::string SysfsSerial(const std::string& portPath) {
+    std::ifstream file("/sys/bus/usb/devices/" + portPath + "/serial", std::ios::binary);
+    std::string serial;
+    std::getline(file, serial);
+    return serial;
+}
 
 LibusbPlatform BindLibusb() {
     LibusbPlatform p;
@@ -14,7 +26,6 @@ LibusbPlatform BindLibusb() {
     p.get_device = ::libusb_get_device;
     p.get_bus_number = ::libusb_get_bus_number;
     p.get_port_numbers = ::libusb_get_port_numbers;
-    p.get_string_descriptor_ascii = ::libusb_get_string_descriptor_ascii;
     p.open = ::libusb_open;
     p.close = ::libusb_close;
     p.set_auto_detach_kernel_driver = ::libusb_set_auto_detach_kernel_driver;
@@ -26,6 +37,7 @@ LibusbPlatform BindLibusb() {
     p.free_transfer = ::libusb_free_transfer;
     p.handle_events_timeout_completed = ::libusb_handle_events_timeout_completed;
     p.error_name = ::libusb_error_name;
+    p.port_serial = SysfsSerial;
     return p;
 }
 

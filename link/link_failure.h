@@ -7,6 +7,7 @@ enum class LinkStep {
     kListing,         // listing the USB devices
     kFinding,         // looking for a printer among them
     kOpening,         // opening the printer's device node
+    kIdentifying,     // making sure it is still the printer that was chosen
     kClaiming,        // claiming the printer's interface
     kFindingPipes,    // finding its bulk endpoints
     kWriting,         // a bulk OUT transfer

@@ -554,7 +554,7 @@ class Bus:
         table whose fields the given ones override."""
         if behaviour is not None:
             row = printer_behaviours.behaviour(behaviour)
-            fields = dict(row.get("printer", {}), arrival=row.get("arrival"), **fields)
+            fields = {**row.get("printer", {}), "arrival": row.get("arrival"), **fields}
         # Device numbers are never reused, as on a real bus.
         self._numbers += 1
         printer = Printer(self, self._numbers, **fields)
@@ -624,7 +624,7 @@ class Bus:
     def arrive(self, printer, arrival):
         """Another printer comes: at a port of its own, or in this printer's
         place (a swap at the same port)."""
-        fields = dict(model=printer.model, **arrival.get("printer", {}))
+        fields = {"model": printer.model, **arrival.get("printer", {})}
         if arrival["kind"] == "swap":
             self.unplug(printer)
             fields["port"] = printer.port

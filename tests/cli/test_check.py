@@ -3,7 +3,7 @@ what they should be, and the command line itself."""
 import unittest
 
 from cli_case import (EXIT_FAILED, EXIT_OK, EXIT_UPDATE_NEEDED, EXIT_USAGE, INFO_REQUEST, MODEL_A, MODEL_B,
-                      CliCase)
+                      CliCase, update_packets)
 
 NEEDED = "Update needed: yes. Run 'lmx-update update' to bring the firmware up to date.\n"
 CURRENT = "Update needed: no. The printer's firmware is up to date.\n"
@@ -42,7 +42,8 @@ REPLIES = [
     ("len:0", b"", EXIT_OK, "Printer: an unknown model (code 0x0000)"),     # empty payload: no model
     ("len:2", b"", EXIT_FAILED, "the printer's reply was malformed (no USB error)"),
     ("short:3", b"", EXIT_FAILED, "the printer's reply was malformed (no USB error)"),
-    ("one-packet", b"", EXIT_FAILED, "reading the printer's reply: LIBUSB_ERROR_OVERFLOW"),
+    # Header and payload in one packet: read whole, as on Windows.
+    ("one-packet", b"\xAA", EXIT_UPDATE_NEEDED, "Firmware version: 0x2400"),
 ]
 
 
@@ -68,6 +69,27 @@ class MalformedReplies(CliCase):
         run = self.finish(process)
         self.assertFailureLine(run, EXIT_FAILED, "reading the printer's reply: LIBUSB_ERROR_NO_DEVICE")
         self.assertEqual(bytes(printer.received), INFO_REQUEST)
+
+
+# The ways a real printer answers a check, from the behaviour table.
+BEHAVIOURS = ["info-split", "info-packed", "with-serial", "without-serial", "late-reply"]
+
+
+class RealPrinters(CliCase):
+    def test_each_behaviour(self):
+        for behaviour in BEHAVIOURS:
+            for command in ("check", "update"):
+                with self.subTest(behaviour=behaviour, command=command):
+                    self.bus.clear()
+                    printer = self.bus.add_printer(behaviour=behaviour, model=MODEL_A, version=0x2400)
+                    run = self.run_program(command)
+                    self.assertEqual((run.code, run.err), (EXIT_UPDATE_NEEDED if command == "check" else EXIT_OK, ""),
+                                     run)
+                    self.assertTrue(run.out.startswith("Printer: LMX-A20\nFirmware version: 0x2400\n"), run)
+                    # An update asks twice (its check, then the logic), then writes.
+                    expected = (INFO_REQUEST * 2 + update_packets(MODEL_A, 0x2400) if command == "update"
+                                else INFO_REQUEST)
+                    self.assertTrue(bytes(printer.received) == expected, "the bytes sent differ")
 
 
 class CommandLine(CliCase):

@@ -66,7 +66,15 @@ class Access(CliCase):
         self.assertEqual(printer.driver, "usblp")
 
     def test_device_node_the_user_may_not_open(self):
-        printer = self.bus.add_printer(model=MODEL_A, version=0x2400)
+        # Chosen by its serial number too: the kernel shows it without an
+        # open, so the printer is found, and the open is what is refused.
+        for args in [("check",), ("check", "--serial", "LMX0007"), ("update", "--serial", "LMX0007")]:
+            with self.subTest(args=args):
+                self.bus.clear()
+                self.assertPermissionRefused(args)
+
+    def assertPermissionRefused(self, args):
+        printer = self.bus.add_printer(model=MODEL_A, version=0x2400, serial="LMX0007")
         root = self.bus.testbed.get_root_dir()
         node = root + printer.devnode
         os.chmod(node, 0o600)
@@ -85,7 +93,7 @@ class Access(CliCase):
                 os.setuid(65534)
         else:
             os.chmod(node, 0)
-        run = self.run_program("check", preexec_fn=as_user)
+        run = self.run_program(*args, preexec_fn=as_user)
         self.assertFailureLine(run, EXIT_PERMISSION_DENIED,
                                "lmx-update: permission denied: opening the printer: LIBUSB_ERROR_ACCESS")
         with open(os.path.join(SOURCE, "cli", "70-lmx-printer.rules")) as f:
@@ -93,7 +101,6 @@ class Access(CliCase):
         self.assertEqual(len(rule), 1)
         self.assertIn("  echo '%s' | sudo tee /etc/udev/rules.d/70-lmx-printer.rules\n" % rule[0], run.err)
         self.assertEqual(bytes(printer.received), b"")
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,10 +2,12 @@
 path or its serial number, update --all; and the documents of --json, read
 field by field."""
 import json
+import subprocess
 import unittest
 
 from cli_case import (CMD_INFO, EXIT_FAILED, EXIT_NO_PRINTER, EXIT_OK, EXIT_SEVERAL_PRINTERS, EXIT_UPDATE_NEEDED,
-                      EXIT_USAGE, INFO_REQUEST, MODEL_A, MODEL_B, CliCase, packet_ends, update_packets)
+                      EXIT_USAGE, INFO_REQUEST, MODEL_A, MODEL_B, PROGRAM, RUN_LIMIT, CliCase, packet_ends,
+                      update_packets)
 
 # port path, serial number, model code, firmware version
 RACK = [
@@ -219,6 +221,43 @@ class CheckJson(SeveralCase):
                 else:
                     self.assertEqual((entry["model_code"], entry["firmware_version"]), attached[0][:2])
                     self.assertEqual(entry["update_needed"], result == "update-needed")
+
+
+# command lines that are not understood, with --json: the problem, and the
+# command the document names
+USAGE_WITH_JSON = [
+    (("check", "--device", "--json"), "option '--device' needs a value", "check"),  # --json is no path
+    (("update", "--json", "--serial"), "option '--serial' needs a value", "update"),
+    (("update", "--all", "--device=1-1", "--json"), "--all cannot be used with --device or --serial", "update"),
+    (("chek", "--json"), "unknown command 'chek'", None),
+]
+
+
+class JsonEdges(SeveralCase):
+    def test_a_command_line_not_understood_still_gives_a_document(self):
+        printers = self.attach(RACK[:1])
+        for args, problem, command in USAGE_WITH_JSON:
+            with self.subTest(args=args):
+                run = self.run_program(*args)
+                self.assertEqual(run.code, EXIT_USAGE, run)
+                self.assertEqual(run.err, "lmx-update: %s\nTry 'lmx-update --help'.\n" % problem)
+                self.assertEqual(self.document(run), {"command": command, "printers": [], "exit_code": EXIT_USAGE,
+                                                      "error": {"message": "lmx-update: " + problem, "cause": None}})
+        self.assertEqual(bytes(printers[0].received), b"")
+
+    def test_bytes_that_are_not_utf8_are_replaced_in_the_document(self):
+        self.attach(RACK[:1])
+        for option, value, echoed in [
+            ("--serial", b"\xffLMX\xc3", "no printer has the serial number \ufffdLMX\ufffd"),
+            ("--device", b"1-\xed\xa0\x80", "no printer at USB port 1-\ufffd\ufffd\ufffd"),  # a surrogate
+            ("--serial", "LMX-é漢".encode(), "no printer has the serial number LMX-é漢"),  # kept
+        ]:
+            with self.subTest(value=value):
+                result = subprocess.run([PROGRAM.encode(), b"check", option.encode(), value, b"--json"],
+                                        capture_output=True, timeout=RUN_LIMIT, env=self.environment())
+                self.assertEqual(result.returncode, EXIT_NO_PRINTER, result)
+                document = json.loads(result.stdout.decode("utf-8"))
+                self.assertEqual(document["error"]["message"], "lmx-update: " + echoed)
 
 
 class UpdateAll(SeveralCase):

@@ -54,15 +54,18 @@ int GetPortNumbers(libusb_device* device, std::uint8_t* numbers, int length) {
     return static_cast<int>(ports.size());
 }
 
-int GetSerial(libusb_device_handle* handle, std::uint8_t index, unsigned char* text, int length) {
-    const std::size_t device = reinterpret_cast<std::uintptr_t>(handle) - 100;
-    g_fake->calls.push_back("serial " + std::to_string(device));
-    const std::string& serial = g_fake->devices[device].serial;
-    if (index != 3 || serial.empty()) return LIBUSB_ERROR_PIPE;
-    const int count = std::min(static_cast<int>(serial.size()), length - 1);
-    std::memcpy(text, serial.data(), static_cast<std::size_t>(count));
-    text[count] = 0;
-    return count;
+std::string PortPathOf(const FakeDevice& device) {
+    std::string path = std::to_string(device.bus);
+    for (std::size_t i = 0; i < device.ports.size(); ++i)
+        path += (i == 0 ? "-" : ".") + std::to_string(device.ports[i]);
+    return path;
+}
+
+std::string PortSerial(const std::string& portPath) {
+    g_fake->calls.push_back("serial " + portPath);
+    for (const FakeDevice& device : g_fake->devices)
+        if (PortPathOf(device) == portPath) return device.serial;
+    return "";
 }
 
 struct ConfigBlock {
@@ -78,6 +81,7 @@ int GetActiveConfig(libusb_device* device, libusb_config_descriptor** out) {
         libusb_endpoint_descriptor endpoint{};
         endpoint.bEndpointAddress = scripted.address;
         endpoint.bmAttributes = scripted.type;
+        endpoint.wMaxPacketSize = scripted.packetSize;
         block->endpoints.push_back(endpoint);
     }
     block->setting.bNumEndpoints = static_cast<std::uint8_t>(block->endpoints.size());
@@ -121,6 +125,7 @@ int Submit(libusb_transfer* transfer) {
     std::snprintf(endpoint, sizeof endpoint, "%02x", transfer->endpoint);
     g_fake->calls.push_back(std::string("submit ") + endpoint);
     g_fake->timeouts.push_back(transfer->timeout);
+    g_fake->lengths.push_back(transfer->length);
     FakeCompletion completion;
     if (!g_fake->completions.empty()) {
         completion = g_fake->completions.front();
@@ -153,6 +158,12 @@ void Finish(InFlight& flight, libusb_transfer_status status) {
     if (status == LIBUSB_TRANSFER_COMPLETED) {
         if (t->endpoint & LIBUSB_ENDPOINT_IN) {
             const auto& data = flight.completion.data;
+            if (!flight.completion.fill && static_cast<int>(data.size()) > t->length) {
+                // Babble: the device sent more than the host asked for.
+                t->status = LIBUSB_TRANSFER_OVERFLOW;
+                t->callback(t);
+                return;
+            }
             const int n = flight.completion.fill ? t->length : std::min<int>(t->length, static_cast<int>(data.size()));
             if (flight.completion.fill)
                 std::memset(t->buffer, 0, static_cast<std::size_t>(n));
@@ -252,7 +263,6 @@ LibusbPlatform FakeLibusb::Platform() {
     p.get_device = GetDevice;
     p.get_bus_number = GetBusNumber;
     p.get_port_numbers = GetPortNumbers;
-    p.get_string_descriptor_ascii = GetSerial;
     p.open = Open;
     p.close = Close;
     p.set_auto_detach_kernel_driver = AutoDetach;
@@ -264,5 +274,6 @@ LibusbPlatform FakeLibusb::Platform() {
     p.free_transfer = FreeTransfer;
     p.handle_events_timeout_completed = HandleEvents;
     p.error_name = ErrorName;
+    p.port_serial = PortSerial;
     return p;
 }

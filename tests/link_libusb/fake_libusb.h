@@ -12,6 +12,7 @@
 struct FakeEndpoint {
     unsigned char address;
     unsigned char type;
+    unsigned short packetSize = 512;  // wMaxPacketSize
 };
 
 // Bulk OUT 0x01 and bulk IN 0x81, as the printer has them.
@@ -25,7 +26,7 @@ struct FakeDevice {
     // Where it sits: bus 1, port 1 of the root hub unless a test says.
     unsigned char bus = 1;
     std::vector<unsigned char> ports = {1};
-    std::string serial;  // empty: the device descriptor names no serial number
+    std::string serial;  // as sysfs shows it; empty: the device names none
 };
 
 // How one submitted transfer ends. Without a script, an OUT transfer takes
@@ -34,7 +35,8 @@ struct FakeCompletion {
     int submitResult = 0;  // non-zero: submit refuses the transfer
     libusb_transfer_status status = LIBUSB_TRANSFER_COMPLETED;
     bool fill = true;                 // IN: fill the whole buffer instead of `data`
-    std::vector<unsigned char> data;  // IN: delivered; its size is the count
+    std::vector<unsigned char> data;  // IN: delivered; its size is the count, and more
+                                      // than the transfer asked for is an overflow
     int count = -1;                   // OUT: bytes taken; -1: all
     bool never = false;               // never ends by itself (only by time-out or cancel)
     // How it ends once cancelled: the device or the kernel may end it
@@ -59,8 +61,10 @@ struct FakeLibusb {
     std::deque<int> eventResults;
 
     // What happened.
-    std::vector<std::string> calls;     // "open 0", "claim", "release", "close", "submit 81", "cancel", ...
+    std::vector<std::string> calls;     // "open 0", "claim", "release", "close", "submit 81", "cancel",
+                                        // "serial 1-2" (sysfs read), ...
     std::vector<unsigned> timeouts;     // the timeout of each submitted transfer
+    std::vector<int> lengths;           // the length of each submitted transfer
     std::vector<std::vector<unsigned char>> written;
     int eventRounds = 0;
     bool freedInFlight = false;

@@ -76,11 +76,11 @@ FakeDevice PrinterAt(unsigned char bus, std::vector<unsigned char> ports, std::s
 
 TEST_F(LibusbLinkTest, OpensThePrinterChosenByItsPortPathOnly) {
     fake.devices = {PrinterAt(1, {1}), PrinterAt(1, {2, 3}), PrinterAt(1, {2, 4})};
-    Session().ChoosePrinter("1-2.3");
+    Session().ChoosePrinter("1-2.3", "");
     ASSERT_EQ(Link().Open(), 1);
-    EXPECT_THAT(fake.calls, ElementsAre("open 1", "auto-detach 1", "claim"));
+    EXPECT_THAT(fake.calls, ElementsAre("open 1", "serial 1-2.3", "auto-detach 1", "claim"));
     EXPECT_EQ(CountPrinters(Session()), 1);
-    Session().ChoosePrinter("");
+    Session().ChooseAnyPrinter();
     EXPECT_EQ(CountPrinters(Session()), 3);
 }
 
@@ -88,7 +88,7 @@ TEST_F(LibusbLinkTest, AChosenPortWithoutAPrinterOpensNothing) {
     FakeDevice hub = PrinterAt(1, {2});
     hub.vendor = 0x1D6B;
     fake.devices = {PrinterAt(1, {1}), hub, PrinterAt(1, {2, 1})};
-    Session().ChoosePrinter("1-2");  // the hub's port, not a printer's
+    Session().ChoosePrinter("1-2", "");  // the hub's port, not a printer's
     EXPECT_EQ(Link().Open(), 0);
     EXPECT_THAT(fake.calls, ElementsAre());
     ASSERT_TRUE(Session().Failures().HasFailure());
@@ -106,9 +106,49 @@ TEST_F(LibusbLinkTest, ListsPrintersInTheOrderOfTheirPortsWithTheirSerialNumbers
     EXPECT_EQ(printers[0].portPath + " " + printers[0].serial, "1-2.9 A");
     EXPECT_EQ(printers[1].portPath + " " + printers[1].serial, "1-2.10 B");
     EXPECT_EQ(printers[2].portPath + " " + printers[2].serial, "2-1 ");
-    // Only printers that name a serial number are opened, to read it, and
-    // closed again; nothing is claimed.
-    EXPECT_THAT(fake.calls, ElementsAre("open 1", "serial 1", "close", "open 3", "serial 3", "close"));
+    // The serial numbers come from sysfs: no printer is opened, so one this
+    // user may not open is listed with its serial number all the same.
+    EXPECT_THAT(fake.calls, ElementsAre("serial 2-1", "serial 1-2.10", "serial 1-2.9"));
+}
+
+// Between the check and the update's own open, another printer may take the
+// chosen printer's port.
+TEST_F(LibusbLinkTest, APrinterWithAnotherSerialNumberAtTheChosenPortIsNotOpened) {
+    fake.devices = {PrinterAt(1, {3}, "LMX0002")};
+    Session().ChoosePrinter("1-3", "LMX0001");
+    EXPECT_EQ(Link().Open(), 0);
+    EXPECT_THAT(fake.calls, ElementsAre("open 0", "serial 1-3", "close"));
+    EXPECT_EQ(Session().Failures().Last().step, LinkStep::kIdentifying);
+    fake.devices[0].serial = "LMX0001";
+    EXPECT_EQ(Link().Open(), 1);
+}
+
+// One 9-byte packet holds the information reply's header and payload: the
+// link reads whole packets and hands out the rest at the next read, as
+// WinUSB does, instead of asking for 5 bytes and overflowing.
+TEST_F(LibusbLinkTest, AReplyPackedIntoOnePacketIsReadInPartsFromOneTransfer) {
+    fake.devices[0].endpoints = {FakeEndpoint{0x01, LIBUSB_TRANSFER_TYPE_BULK, 64},
+                                 FakeEndpoint{0x81, LIBUSB_TRANSFER_TYPE_BULK, 64}};
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Delivers({0x1B, 0x49, 0, 0, 4, 0x01, 0x80, 0x24, 0x00})};
+    EXPECT_EQ(Link().Read(buffer, 5), 5);
+    EXPECT_THAT(std::vector<unsigned char>(buffer, buffer + 5), ElementsAre(0x1B, 0x49, 0, 0, 4));
+    EXPECT_EQ(Link().Read(buffer, 4), 4);
+    EXPECT_THAT(std::vector<unsigned char>(buffer, buffer + 4), ElementsAre(0x01, 0x80, 0x24, 0x00));
+    EXPECT_THAT(fake.lengths, ElementsAre(64));
+    // A read past what was kept asks the printer again, for whole packets.
+    fake.completions = {Delivers({7, 8, 9})};
+    EXPECT_EQ(Link().Read(buffer, 65), 3);
+    EXPECT_THAT(fake.lengths, ElementsAre(64, 128));
+}
+
+TEST_F(LibusbLinkTest, WhatWasKeptIsDroppedWithTheHandle) {
+    ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Delivers({1, 2, 3, 4, 5, 6}), Delivers({9})};
+    EXPECT_EQ(Link().Read(buffer, 5), 5);
+    ASSERT_EQ(Link().Open(), 1);
+    EXPECT_EQ(Link().Read(buffer, 5), 1);
+    EXPECT_EQ(buffer[0], 9);
 }
 
 TEST_F(LibusbLinkTest, UsesTheLaterOfTwoBulkEndpointsAndPassesOverOthers) {
@@ -191,6 +231,7 @@ TEST_F(LibusbLinkTest, ZeroBytesAskedMeansOneTransferAndZero) {
 
 TEST_F(LibusbLinkTest, WaitsWithoutLimitUntilSetTimeoutsIsCalled) {
     ASSERT_EQ(Link().Open(), 1);
+    fake.completions = {Delivers({1, 2, 3, 4, 5}), Delivers({1, 2, 3, 4, 5})};
     Link().Read(buffer, 5);
     Link().SetTimeouts(100, 200);
     Link().Read(buffer, 5);

@@ -4,6 +4,7 @@ links, its postinst triggers udev only where udev runs, and the program
 unpacked from it runs and finds its catalog. Nothing is installed."""
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -130,6 +131,34 @@ class DebianPackage(unittest.TestCase):
         self.assertTrue(paths, section)
         for path in paths:
             self.assertTrue(os.path.isfile(os.path.join(Package.unpacked, path.lstrip("/"))), path)
+
+
+class BuildDependencies(unittest.TestCase):
+    """The package build checks debian/control's Build-Depends and nothing
+    more: it never runs the test toolchain's setup (Wine, Chromium,
+    Emscripten, a foreign architecture), and names what is missing."""
+
+    def test_a_missing_build_dependency_is_named_and_nothing_is_set_up(self):
+        with tempfile.TemporaryDirectory(dir=SCRATCH) as copy:
+            os.makedirs(os.path.join(copy, "tools"))
+            shutil.copy(os.path.join(SOURCE, "tools", "package-deb.sh"), os.path.join(copy, "tools"))
+            shutil.copytree(os.path.join(SOURCE, "debian"), os.path.join(copy, "debian"))
+            # A setup that only says it ran.
+            ran = os.path.join(copy, "setup-ran")
+            with open(os.path.join(copy, "tools", "setup.sh"), "w") as f:
+                f.write("#!/bin/sh\ntouch '%s'\n" % ran)
+            os.chmod(os.path.join(copy, "tools", "setup.sh"), 0o755)
+            control = os.path.join(copy, "debian", "control")
+            with open(control) as f:
+                text = f.read()
+            with open(control, "w") as f:
+                f.write(text.replace("Build-Depends: ", "Build-Depends: lmx-no-such-tool (>= 2), ", 1))
+            result = run([os.path.join(copy, "tools", "package-deb.sh"), os.path.join(copy, "out")], check=False)
+            self.assertNotEqual(result.returncode, 0, result)
+            self.assertIn("lmx-no-such-tool (>= 2)", result.stderr)
+            self.assertIn("sudo apt-get install lmx-no-such-tool\n", result.stderr)
+            self.assertFalse(os.path.exists(ran), "the package build ran tools/setup.sh")
+            self.assertFalse(os.path.exists(os.path.join(copy, "out")))
 
 
 class Postinst(unittest.TestCase):

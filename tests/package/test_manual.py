@@ -1,6 +1,7 @@
 """The manual page lmx-update(1) as the build makes it: groff and man find
 nothing to warn about, and it describes what --help lists."""
 import re
+import shlex
 import subprocess
 import unittest
 
@@ -16,6 +17,21 @@ def rendered():
 def section(text, title):
     match = re.search(r"^%s\n(.*?)(?=^\S|\Z)" % re.escape(title), text, re.M | re.S)
     return match.group(1) if match else ""
+
+
+def option_heads():
+    """The item heads of the page's OPTIONS, from its source: the line after
+    each .TP, its font macro's arguments run together ("-h, --help")."""
+    with open(MANUAL, encoding="utf-8") as f:
+        source = f.read()
+    options = source[source.index(".SH OPTIONS"):]
+    options = options[:options.index("\n.SH ", 1)]
+    heads = []
+    for line in re.findall(r"(?m)^\.TP\n(.*)$", options):
+        arguments = shlex.split(line.replace("\\", "\\\\"))[1:]
+        head = "".join(arguments).replace("\\-", "-")
+        heads.append(re.sub(r"\\f[BIR]", "", head))
+    return heads
 
 
 class Manual(unittest.TestCase):
@@ -41,6 +57,16 @@ class Manual(unittest.TestCase):
                 # An item of its own, at the start of a line of the list.
                 self.assertRegex(described, r"(?m)^\s{7}(?:\S+, )*%s\b" % re.escape(word))
                 self.assertRegex(synopsis, r"(?<![\w-])%s\b" % re.escape(word))
+
+    def test_help_lists_every_form_of_an_option_the_page_gives(self):
+        """"-h, --help", "--device path, --device=path": each form the page
+        names, --help names too."""
+        forms = [form for head in option_heads() for form in head.split(", ")]
+        self.assertIn("--device=path", forms)
+        listed = help_text().lower()
+        for form in forms:
+            with self.subTest(form=form):
+                self.assertRegex(listed, r"(?m)^  (?:\S+ ?\S*, )*%s(?:,|\s|$)" % re.escape(form.lower()))
 
     def test_exit_statuses_are_those_of_help(self):
         table = section(rendered(), "EXIT STATUS")
