@@ -143,7 +143,7 @@ export class PageController {
       do {
         this.lookAgain = false;
         otherTab = Boolean(this.tabLock) && await this.tabLock.heldElsewhere();
-        if (!otherTab) await this.checkAttached();
+        if (!otherTab) await this.checkWithoutOtherTabs();
       } while (this.lookAgain && !otherTab);
     } finally {
       this.busy = false;
@@ -156,6 +156,10 @@ export class PageController {
       this.startAfterCheck = false;
       if (this.state === 'update-available') await this.startUpdate();
     }
+  }
+
+  checkWithoutOtherTabs() {
+    return this.tabLock ? this.tabLock.whileChecking(() => this.checkAttached()) : this.checkAttached();
   }
 
   async checkAttached() {
@@ -228,6 +232,8 @@ export class PageController {
       this.guard.release();
       if (this.tabLock) this.tabLock.release();
       this.show('failed');
+      // A printer that left during the update may come back without its grant.
+      if (!(await this.printers.attached()).includes(printer)) this.waitForReturn();
       await this.surveyArrivalsAfterUpdate();
       return;
     }
