@@ -23,6 +23,21 @@ WITHOUT_WASM = """(() => {
 })();"""
 
 
+
+
+def without_scripts(page):
+    """The page's own scripts fail to load, from the host and from the
+    service worker's copy alike."""
+    page.call("Network.enable")
+    page.call("Network.setBypassServiceWorker", bypass=True)
+    page.call("Network.setBlockedURLs", urls=["*/main.js", "*/lmx_updater.js"])
+
+
+def with_scripts(page):
+    page.call("Network.setBlockedURLs", urls=[])
+    page.call("Network.setBypassServiceWorker", bypass=False)
+
+
 class Loading(WebCase):
     def visible(self, selector):
         return self.page.evaluate("(() => { const e = document.querySelector(%r);"
@@ -37,6 +52,15 @@ class Loading(WebCase):
         self.assertEqual(message.strip(), UNSUPPORTED_BOTH)
         for hidden in ("#start", "#connect", "#progress"):
             self.assertFalse(self.visible(hidden), hidden + " shows before the script ran")
+        self.assertEqual(printer.events, [])
+
+    def test_scripts_that_failed_to_load_leave_the_html_sentence(self):
+        printer = self.add_printer(model=MODEL_A, version=0x2400)
+        without_scripts(self.page)
+        self.open("en")
+        self.assertEqual(self.page.evaluate("document.getElementById('message').innerText").strip(), UNSUPPORTED_BOTH)
+        self.assertEqual(self.page.evaluate("document.body.dataset.state"), None)
+        self.assertFalse(self.visible("#start"))
         self.assertEqual(printer.events, [])
 
     def test_the_script_replaces_the_sentence_once_it_runs(self):
