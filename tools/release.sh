@@ -31,16 +31,18 @@ mkdir dist
 cp "$build/app/$name.exe" "$build/app/$name.exe.sha256" "$build/app/$name.debug" dist/
 (cd dist && sha256sum --quiet -c "$name.exe.sha256")
 
-# The page: every file at the top of one folder, and their SHA-256 list.
+# The page: index.html and sw.js at the top of one folder, every other file
+# in its release folder v/<hash>/, and their SHA-256 list.
 cp -r "$web_build/page" dist/web
-(cd dist/web && sha256sum -- * >SHA256SUMS && sha256sum --quiet -c SHA256SUMS)
+(cd dist/web && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum -- >SHA256SUMS &&
+  sha256sum --quiet -c SHA256SUMS)
 
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo "unknown commit")
 if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   commit="$commit, with uncommitted changes: not reproducible from the commit alone"
 fi
 echo "release of $commit in dist/:"
-for file in dist/* dist/web/*; do
+for file in dist/* dist/web/* dist/web/v/*/*; do
   if [ -f "$file" ]; then printf '  %-40s %10s bytes\n' "$file" "$(stat -c %s "$file")"; fi
 done
 echo "  SHA-256 $(cut -d' ' -f1 "dist/$name.exe.sha256")"

@@ -52,7 +52,7 @@ export class PageView {
     this.element('version').textContent = texts.version;
     this.element('progress').setAttribute('aria-label', texts.progress);
     // Hidden only while the page's script has not run.
-    for (const id of ['progress', 'buttons']) {
+    for (const id of ['description-frame', 'progress', 'buttons']) {
       const element = this.element(id);
       if (element) element.hidden = false;
     }
