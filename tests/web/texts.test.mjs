@@ -121,3 +121,22 @@ test('index.html says in both languages what a browser that cannot run the page 
   assert.equal(shown, `${texts.ja.unsupported}\n\n${texts.en.unsupported}`);
   assert.match(page, /<div id="buttons" class="buttons" hidden>/, 'blank buttons show before the script ran');
 });
+
+test("index.html loads every file from its build's release folder, named by the release's content", () => {
+  const dir = process.env.LMX_PAGE_DIR;
+  const page = readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const releases = readdirSync(path.join(dir, 'v'));
+  assert.equal(releases.length, 1, `one release in ${dir}/v`);
+  assert.match(releases[0], /^[0-9a-f]{16}$/);
+  const loaded = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((match) => match[1]);
+  assert.ok(loaded.length >= 5, `${loaded}`);
+  for (const file of loaded) {
+    assert.ok(file.startsWith(`v/${releases[0]}/`), `${file} is not in the release folder`);
+    assert.ok(statSync(path.join(dir, file)).isFile(), `${file} is missing`);
+  }
+  // The module's two halves side by side: the loader finds the .wasm beside itself.
+  for (const half of ['lmx_updater.js', 'lmx_updater.wasm']) {
+    assert.ok(statSync(path.join(dir, 'v', releases[0], half)).isFile(), half);
+  }
+  assert.deepEqual(readdirSync(dir).sort(), ['index.html', 'sw.js', 'v']);
+});
