@@ -101,9 +101,8 @@ export class PageController {
 
   async notBackGranted() {
     this.returnTimer = null;
-    if (this.busy || !WATCHED_FOR_RETURN.has(this.state)) return;
-    if ((await this.printers.attached()).length > 0) return;
-    if (this.busy || !WATCHED_FOR_RETURN.has(this.state)) return;
+    const quiet = () => !this.busy && !this.otherTabUpdating && WATCHED_FOR_RETURN.has(this.state);
+    if (!quiet() || (await this.printers.attached()).length > 0 || !quiet()) return;
     this.printer = null;
     this.show('no-device', 'choose-again');
   }

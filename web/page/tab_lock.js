@@ -32,7 +32,11 @@ export class TabLock {
         return lock ? new Promise((release) => releases.push(release)) : undefined;
       }).catch(reject);
     });
-    if (!(await hold(UPDATE_LOCK, { ifAvailable: true }))) return false;
+    try {
+      if (!(await hold(UPDATE_LOCK, { ifAvailable: true }))) return false;
+    } catch (error) {
+      return true;  // locks refused to this document: it goes ahead alone
+    }
     await hold(PRINTER_LOCK, {});  // a check in another tab ends first
     this.releaseHeld = () => releases.forEach((release) => release());
     return true;
@@ -53,8 +57,12 @@ export class TabLock {
   // True while another tab updates a printer.
   async heldElsewhere() {
     if (!this.locks || this.held) return false;
-    const { held } = await this.locks.query();
-    return held.some((lock) => lock.name === UPDATE_LOCK);
+    try {
+      const { held } = await this.locks.query();
+      return held.some((lock) => lock.name === UPDATE_LOCK);
+    } catch (error) {
+      return false;  // locks refused to this document: no other tab to wait for
+    }
   }
 
   // Settles once no tab updates a printer.
