@@ -6,8 +6,8 @@ import json
 import os
 import unittest
 
-from test_loading import with_scripts, without_scripts
-from web_case import MODEL_A, PAGE, SOURCE, WebCase
+from test_loading import WITHOUT_MODULE_SCRIPT, with_scripts, without_scripts
+from web_case import MODEL_A, PAGE, RECORDER, SOURCE, WebCase
 
 AXE = os.path.join(SOURCE, "web", "node_modules", "axe-core", "axe.min.js")
 with open(os.path.join(os.path.dirname(PAGE), "page-texts.json"), encoding="utf-8") as f:
@@ -17,20 +17,22 @@ RUN_AXE = """axe.run(document, {resultTypes: ['violations']}).then(result => res
     .map(v => v.id + ' (' + v.impact + '): ' + v.nodes.map(n => n.target.join(' ')).join(', ')))"""
 
 
-class Accessibility(WebCase):
-    @classmethod
-    def setUpClass(cls):
-        if not os.path.isfile(AXE):
-            raise RuntimeError("no axe-core in web/node_modules: run tools/setup.sh")
-        with open(AXE, encoding="utf-8") as f:
-            cls.axe = f.read()
 
+
+def serious_violations(page):
+    """axe-core's violations of serious or critical impact in the page's
+    document as it is now."""
+    if not os.path.isfile(AXE):
+        raise RuntimeError("no axe-core in web/node_modules: run tools/setup.sh")
+    if not page.evaluate("typeof axe !== 'undefined'"):
+        with open(AXE, encoding="utf-8") as f:
+            page.call("Runtime.evaluate", expression=f.read())
+    return page.evaluate(RUN_AXE, limit=30)
+
+
+class Accessibility(WebCase):
     def assertNoSeriousViolation(self, where, page=None):
-        page = page or self.page
-        if not page.evaluate("typeof axe !== 'undefined'"):
-            page.call("Runtime.evaluate", expression=self.axe)
-        violations = page.evaluate(RUN_AXE, limit=30)
-        self.assertEqual(violations, [], where)
+        self.assertEqual(serious_violations(page or self.page), [], where)
         self.checked.append(where)
 
     def setUp(self):
@@ -41,7 +43,7 @@ class Accessibility(WebCase):
         for lang in ("ja", "en"):
             with self.subTest(lang=lang):
                 self.walk(lang)
-        self.assertEqual(len(self.checked), 2 * 11)
+        self.assertEqual(len(self.checked), 2 * 12)
 
     def walk(self, lang):
         self.bus.clear()
@@ -89,6 +91,15 @@ class Accessibility(WebCase):
         self.open(lang, origin=self.harness.insecure_origin)
         self.wait_state("unsupported")
         self.assertNoSeriousViolation("unsupported")
+
+        broken = self.harness.browser.new_page()
+        self.addCleanup(broken.close)
+        broken.add_init_script(RECORDER)
+        broken.add_init_script(WITHOUT_MODULE_SCRIPT)
+        broken.navigate(self.harness.origin + "/?lang=" + lang)
+        broken.evaluate("__lmxWait('unsupported', 20000)", limit=25)
+        self.assertNoSeriousViolation("module failed to load", broken)
+        broken.close()
 
         # The page's scripts failed to load: the HTML's own sentence.
         without_scripts(self.page)

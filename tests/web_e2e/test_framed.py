@@ -10,6 +10,7 @@ import unittest
 import exit_cleanup
 from chromium import Page
 from page_server import PageServer
+from test_accessibility import serious_violations
 from web_case import MODEL_A, WebCase
 
 FRAMING_PAGE = """<!doctype html><html lang="en"><head><title>another site</title></head>
@@ -66,6 +67,7 @@ class Framed(WebCase):
         self.assertTrue(shown["message"].startswith("This page does not work inside another site's page."), shown)
         self.assertEqual((shown["link"], shown["target"]), (address, "_blank"))
         self.assertTrue(shown["start"] and shown["connect"])
+        self.assertEqual(serious_violations(frame), [])
         # Given time to misbehave, it still has not opened the printer.
         time.sleep(0.5)
         self.assertEqual(printer.events, [])

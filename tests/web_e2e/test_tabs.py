@@ -3,6 +3,7 @@ first one updates, says the update runs in another tab, and checks the
 printer again once that update is over."""
 import unittest
 
+from test_accessibility import serious_violations
 from web_case import INFO_REQUEST, MODEL_A, RECORDER, WebCase, texts, update_packets
 
 OTHER_TAB = "このブラウザーの別のタブでファームウェアのアップデートを行っています。\nそのアップデートが終わると、このタブでプリンターをもう一度確認します。"
@@ -51,6 +52,7 @@ class Tabs(WebCase):
                 self.in_tab(second, lambda: self.wait_until(
                     "the second tab to answer", lambda: self.shown()["message"] == OTHER_TAB))
                 self.in_tab(second, lambda: self.assertShows("no-device", OTHER_TAB))
+                self.assertEqual(serious_violations(second), [])
                 self.assertEqual(bytes(printer.received), written, "the second tab wrote to a restarting printer")
 
                 self.bus.unplug(printer)
