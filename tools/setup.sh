@@ -2,9 +2,9 @@
 # Installs everything the build, the tests and the demo need on Debian 12:
 # the mingw-w64 cross compilers (x86 and x86-64), 32-bit and 64-bit Wine,
 # Xvfb, Japanese fonts and locale, GoogleTest (native library and sources),
-# Google Benchmark and pefile. Does nothing slow when all of it is already
-# there. wine32 installs even where the kernel cannot execute it; the
-# 64-bit flavour is what runs there.
+# Google Benchmark and pefile, and axe-core from npm for the page's tests.
+# Does nothing slow when all of it is already there. wine32 installs even
+# where the kernel cannot execute it; the 64-bit flavour is what runs there.
 set -euo pipefail
 
 packages=(
@@ -53,6 +53,23 @@ if ((${#missing[@]} > 0)); then
   if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/tmp/lmx-setup-apt.log 2>&1; then
     echo "setup: could not install: ${missing[*]} (apt's output: /tmp/lmx-setup-apt.log)" >&2
     tail -n 20 /tmp/lmx-setup-apt.log >&2
+    exit 1
+  fi
+fi
+
+# axe-core, which the page's tests in Chromium run over the page, pinned by
+# web/package-lock.json. Debian's nodejs may come without npm.
+web=$(cd "$(dirname "${BASH_SOURCE[0]}")/../web" && pwd)
+if [ ! -f "$web/node_modules/axe-core/axe.min.js" ]; then
+  if ! command -v npm >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "setup: npm is missing; run this as root (apt-get needs it)." >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >>/tmp/lmx-setup-apt.log 2>&1
+  fi
+  if ! npm ci --prefix "$web" --no-audit --no-fund >/tmp/lmx-setup-npm.log 2>&1; then
+    echo "setup: npm could not install web/package-lock.json (its output: /tmp/lmx-setup-npm.log)" >&2
     exit 1
   fi
 fi

@@ -1,12 +1,24 @@
 // Just enough of a document for the page's view: the elements of its
-// contract, their text, enabled state and value, and click handlers.
+// contract, their text, enabled state, value, attributes and focus, and
+// click handlers.
 class FakeElement {
-  constructor(id) {
+  constructor(id, document) {
     this.id = id;
+    this.document = document;
     this.textContent = '';
     this.disabled = false;
+    this.hidden = false;
     this.value = 0;
+    this.attributes = {};
     this.handlers = [];
+  }
+
+  setAttribute(name, value) {
+    this.attributes[name] = String(value);
+  }
+
+  focus() {
+    this.document.activeElement = this;
   }
 
   addEventListener(type, handler) {
@@ -23,10 +35,11 @@ class FakeElement {
 export class FakeDocument {
   constructor() {
     this.elements = {};
-    for (const id of ['title', 'description', 'message-frame', 'message', 'progress', 'start', 'connect', 'version']) {
-      this.elements[id] = new FakeElement(id);
+    for (const id of ['title', 'description', 'message-frame', 'message', 'progress', 'buttons', 'start', 'connect', 'version']) {
+      this.elements[id] = new FakeElement(id, this);
     }
     this.body = { dataset: {} };
+    this.activeElement = this.body;
     this.documentElement = { lang: '' };
     this.title = '';
     this.states = [];      // every state shown, in order

@@ -3,7 +3,7 @@
 // words, every state with a text in both languages, the language choice,
 // and a page that fetches nothing from elsewhere.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 
@@ -47,11 +47,17 @@ test('every state has its text in both languages, and no text is empty', () => {
   assert.deepEqual(Object.keys(texts.ja).sort(), Object.keys(texts.en).sort());
 });
 
+// A text as a msgid of the catalog spells it.
+function asMsgid(text) {
+  return `msgid ""\n"${text.split('\n').join('\\n"\n"')}\\n"`;
+}
+
 test("English texts take lmx-update's words where they say the same", () => {
-  for (const key of ['updating', 'completed']) {
-    assert.ok(po.includes(`msgid ""\n"${texts.en[key].split('\n').join('\\n"\n"')}\\n"`),
-      `${key} is not one of lmx-update's messages`);
-  }
+  assert.ok(po.includes(asMsgid(texts.en.completed)), "completed is not one of lmx-update's messages");
+  // The page adds what a terminal has no need for: keep the tab open.
+  const [said, added] = texts.en.updating.split('\n\nKeep ');
+  assert.ok(po.includes(asMsgid(said)), "updating does not begin with lmx-update's message");
+  assert.equal(added, 'this tab open until the update has finished.');
   assert.ok(texts.en['no-device'].includes('Connect the printer (LMX-A20 or LMX-B20) to this computer'));
 });
 
@@ -87,13 +93,50 @@ test("progress positions are the dialog's: 10 plus half the percentage", () => {
   assert.deepEqual([0, 33, 66, 100].map(progressPosition), [10, 26, 43, 60]);
 });
 
+// Every file of the built page folder, by its path inside it.
+function pageFiles(dir, under = '') {
+  return readdirSync(path.join(dir, under)).flatMap((name) => {
+    const file = path.join(under, name);
+    return statSync(path.join(dir, file)).isDirectory() ? pageFiles(dir, file) : [file];
+  });
+}
+
 test('the page loads nothing from another site', () => {
   const dir = process.env.LMX_PAGE_DIR;
-  const ours = readdirSync(dir).filter((name) => /\.(html|css|js)$/.test(name) && name !== 'lmx_updater.js');
+  const ours = pageFiles(dir).filter((name) => /\.(html|css|js|webmanifest)$/.test(name) && !name.endsWith('lmx_updater.js'));
   assert.ok(ours.includes('index.html'));
+  assert.ok(ours.includes('sw.js'));
   for (const name of ours) {
     const body = readFileSync(path.join(dir, name), 'utf8');
-    const external = body.match(/(src|href)\s*=\s*["']?(https?:)?\/\/|url\(\s*["']?(https?:)?\/\/|import\s*\(?\s*["'](https?:)?\/\/|fetch\(/g);
+    // The service worker passes on its own origin's requests only.
+    const external = body.match(/(src|href)\s*=\s*["']?(https?:)?\/\/|url\(\s*["']?(https?:)?\/\/|import\s*\(?\s*["'](https?:)?\/\/|fetch\((?!request\))|"(https?:)?\/\//g);
     assert.equal(external, null, `${name} reaches out: ${external}`);
   }
+});
+
+test('index.html says in both languages what a browser that cannot run the page needs, before any script ran', () => {
+  const page = readFileSync(path.join(process.env.LMX_PAGE_DIR, 'index.html'), 'utf8');
+  const message = page.match(/<p id="message"[^>]*>([\s\S]*?)<\/p>/)[1];
+  const shown = message.replace(/<[^>]+>/g, '').replace(/&#x27;/g, "'").replace(/&quot;/g, '"').replace(/&amp;/g, '&');
+  assert.equal(shown, `${texts.ja.unsupported}\n\n${texts.en.unsupported}`);
+  assert.match(page, /<div id="buttons" class="buttons" hidden>/, 'blank buttons show before the script ran');
+});
+
+test("index.html loads every file from its build's release folder, named by the release's content", () => {
+  const dir = process.env.LMX_PAGE_DIR;
+  const page = readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const releases = readdirSync(path.join(dir, 'v'));
+  assert.equal(releases.length, 1, `one release in ${dir}/v`);
+  assert.match(releases[0], /^[0-9a-f]{16}$/);
+  const loaded = [...page.matchAll(/(?:src|href)="([^"]+)"/g)].map((match) => match[1]);
+  assert.ok(loaded.length >= 5, `${loaded}`);
+  for (const file of loaded) {
+    assert.ok(file.startsWith(`v/${releases[0]}/`), `${file} is not in the release folder`);
+    assert.ok(statSync(path.join(dir, file)).isFile(), `${file} is missing`);
+  }
+  // The module's two halves side by side: the loader finds the .wasm beside itself.
+  for (const half of ['lmx_updater.js', 'lmx_updater.wasm']) {
+    assert.ok(statSync(path.join(dir, 'v', releases[0], half)).isFile(), half);
+  }
+  assert.deepEqual(readdirSync(dir).sort(), ['index.html', 'sw.js', 'v']);
 });

@@ -1,11 +1,23 @@
 """A static file server on the loopback address, on a port of its own, for
-the page's folder: what `python3 -m http.server` does, on a thread."""
+the page's folder: what `python3 -m http.server` does, on a thread. A test
+may hand it another folder (a new release of the page) or take it off the
+network: it then drops every connection unanswered, as a host out of reach."""
 import functools
 import http.server
 import threading
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, server_state, **kwargs):
+        self.server_state = server_state
+        super().__init__(*args, directory=server_state.folder, **kwargs)
+
+    def handle_one_request(self):
+        if self.server_state.offline:
+            self.close_connection = True
+            return
+        super().handle_one_request()
+
     def end_headers(self):
         # Every test loads what is on disk now.
         self.send_header("Cache-Control", "no-store")
@@ -26,8 +38,9 @@ class _Server(http.server.ThreadingHTTPServer):
 
 class PageServer:
     def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
-        self._server = _Server(("127.0.0.1", 0), handler)
+        self.folder = folder
+        self.offline = False
+        self._server = _Server(("127.0.0.1", 0), functools.partial(_QuietHandler, server_state=self))
         self.port = self._server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)

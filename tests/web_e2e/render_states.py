@@ -4,11 +4,16 @@ in headless Chromium, and saves one screenshot per state:
     render_states.py OUTPUT_FOLDER     (under umockdev-wrapper, LMX_WEB_PAGE set)
 
 tools/render_web_states.sh runs it."""
+import json
 import os
+import shutil
 import sys
+import tempfile
 import time
 
 import web_case
+from chromium import Page
+from page_server import PageServer
 from web_case import MODEL_A, RECORDER
 
 MARGIN = 12
@@ -21,20 +26,28 @@ class Renderer:
         self.bus = self.harness.bus
         self.page = None
 
-    def fresh_page(self, lang="ja", origin=None):
+    def fresh_page(self, lang="ja", origin=None, before=None):
         if self.page:
             self.page.close()
         self.page = self.harness.browser.new_page()
         self.page.add_init_script(RECORDER)
+        if before:
+            self.page.add_init_script(before)
         self.page.navigate((origin or self.harness.origin) + "/?lang=" + lang)
 
     def wait(self, state):
         self.page.evaluate("__lmxWait(%r, 20000)" % state, limit=25)
 
-    def shoot(self, name):
+    def wait_message(self, part):
+        self.page.evaluate("new Promise(r => { const f = () => document.getElementById('message').textContent"
+                           ".includes(%s) ? r() : setTimeout(f, 20); f(); })" % json.dumps(part), limit=25)
+
+    def shoot(self, name, frame=None):
+        """The dialog; inside a frame at the page's top left corner when one
+        is named."""
         # Let the bar's and buttons' last change be painted.
         time.sleep(0.3)
-        box = self.page.evaluate("(() => { const r = document.querySelector('main').getBoundingClientRect();"
+        box = (frame or self.page).evaluate("(() => { const r = document.querySelector('main').getBoundingClientRect();"
                                  " return [r.x, r.y, r.width, r.height]; })()")
         x, y = max(0, box[0] - MARGIN), max(0, box[1] - MARGIN)
         path = os.path.join(self.folder, name + ".png")
@@ -97,6 +110,76 @@ class Renderer:
         self.wait("unsupported")
         self.shoot("unsupported")
 
+    def another_tab(self):
+        self.bus.clear()
+        printer = self.bus.add_printer(model=MODEL_A, version=0x2400, leaves_after_update=False)
+        first = self.harness.browser.new_page()
+        first.add_init_script(RECORDER)
+        first.navigate(self.harness.origin + "/?lang=ja")
+        first.evaluate("__lmxWait('update-available', 20000)", limit=25)
+        self.fresh_page()
+        self.wait("update-available")
+        first.click("#start")
+        first.evaluate("__lmxWait('wait-disconnect', 20000)", limit=25)
+        self.page.click("#start")
+        self.wait_message("別のタブ")
+        self.shoot("another-tab")
+        self.bus.unplug(printer)
+        first.close()
+
+    def printer_not_back(self):
+        self.bus.clear()
+        printer = self.bus.add_printer(model=MODEL_A, version=0x2400, serial=None)
+        self.fresh_page()
+        self.wait("update-available")
+        self.bus.unplug(printer)
+        self.wait_message("もう一度選んで")
+        self.shoot("choose-again")
+
+    def module_failed(self):
+        self.bus.clear()
+        self.fresh_page(before="Object.defineProperty(window, 'createLmxUpdater', {get() {}, set() {}});")
+        self.wait("unsupported")
+        self.shoot("failed-to-load")
+
+    def framed(self):
+        # Another origin's page holding ours in a frame at its top left corner.
+        self.bus.clear()
+        folder = tempfile.mkdtemp(prefix="lmx-other-site-")
+        other = PageServer(folder)
+        try:
+            address = self.harness.origin + "/?lang=ja"
+            with open(os.path.join(folder, "index.html"), "w") as f:
+                f.write('<!doctype html><body style="margin:0"><iframe src="%s" allow="usb" width="720" height="800"'
+                        ' style="border:0;display:block"></iframe></body>' % address)
+            self.fresh_page(origin="http://localhost:%d" % other.port)
+            frame = self.frame_session(address)
+            frame.evaluate("new Promise(r => { const f = () => document.body.dataset.state ? r() : setTimeout(f, 10);"
+                           " f(); })", limit=25)
+            self.shoot("framed", frame)
+        finally:
+            other.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def frame_session(self, address):
+        devtools = self.harness.browser.devtools
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            for target in devtools.call("Target.getTargets")["targetInfos"]:
+                if target["type"] == "iframe" and target["url"] == address:
+                    session = devtools.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)
+                    return Page(devtools, target["targetId"], session["sessionId"])
+            time.sleep(0.05)
+        raise RuntimeError("no frame of " + address)
+
+    def without_scripts(self):
+        self.bus.clear()
+        self.page.close()
+        self.page = self.harness.browser.new_page()
+        self.page.call("Emulation.setScriptExecutionDisabled", value=True)
+        self.page.navigate(self.harness.origin + "/")
+        self.shoot("without-scripts")
+
     def english(self):
         self.bus.clear()
         self.bus.add_printer(model=MODEL_A, version=0x2400)
@@ -110,7 +193,8 @@ def main():
     os.makedirs(folder, exist_ok=True)
     renderer = Renderer(folder)
     for scene in (renderer.an_update, renderer.up_to_date, renderer.failed, renderer.two_printers,
-                  renderer.unsupported, renderer.english):
+                  renderer.unsupported, renderer.english, renderer.another_tab, renderer.printer_not_back,
+                  renderer.module_failed, renderer.framed, renderer.without_scripts):
         scene()
     renderer.page.close()
     renderer.bus.clear()

@@ -8,6 +8,15 @@ import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED } from './updater_module.js';
 const RECHECKED_ON_ARRIVAL = new Set(['no-device', 'checking', 'update-available', 'up-to-date', 'completed', 'failed']);
 const RECHECKED_ON_DEPARTURE = new Set(['no-device', 'checking', 'update-available', 'up-to-date']);
 const SEVERAL = Symbol('several printers');
+// States in which the update runs: an arrival then is looked at once it ends.
+const UPDATING = new Set(['updating', 'wait-disconnect']);
+// States in which the printer the page used may leave without coming back:
+// a printer without a serial number loses the browser's grant when it
+// leaves, and returns without a word to the page.
+const WATCHED_FOR_RETURN = new Set([...RECHECKED_ON_DEPARTURE, 'failed']);
+// How long a printer that left may take to come back granted before the
+// page asks for it to be chosen again: a replug takes a few seconds.
+export const RETURN_WAIT_MS = 8000;
 
 // The dialog's bar positions: 10 at the start, then 26, 43 and 60 for the
 // logic's 33, 66 and 100 percent.
@@ -16,11 +25,16 @@ export function progressPosition(percent) {
 }
 
 export class PageController {
-  constructor({ view, printers, updater, guard }) {
+  constructor({ view, printers, updater, guard, tabLock = null, returnWait = RETURN_WAIT_MS }) {
     this.view = view;
     this.printers = printers;
     this.updater = updater;
     this.guard = guard;
+    this.tabLock = tabLock;   // one update per browser (tab_lock.js)
+    this.returnWait = returnWait;
+    this.returnTimer = null;  // running while the printer used may come back
+    this.arrivedWhileUpdating = false;
+    this.otherTabUpdating = false;
     this.state = null;
     this.printer = null;      // the printer last checked
     this.chosen = null;       // the printer the user picked in the chooser
@@ -34,12 +48,23 @@ export class PageController {
     this.show('unsupported');
   }
 
+  // In a frame of another site: no printer is touched, the page only offers
+  // itself on its own.
+  framed(url) {
+    this.show('unsupported', 'framed');
+    this.view.addLink(url, 'open-alone');
+  }
+
   async start() {
     this.show('no-device');
     this.view.onStart(() => this.startUpdate());
     this.view.onChoose(() => this.choose());
     this.printers.onArrival((device) => this.arrived(device));
     this.printers.onDeparture((device) => this.left(device));
+    if (this.updater.loaded && !(await this.updater.loaded())) {
+      this.show('unsupported', 'module-failed');
+      return;
+    }
     await this.survey();
   }
 
@@ -49,14 +74,45 @@ export class PageController {
   }
 
   arrived() {
+    this.stopWaitingForReturn();
     if (RECHECKED_ON_ARRIVAL.has(this.state)) return this.survey();
+    if (UPDATING.has(this.state)) this.arrivedWhileUpdating = true;
     return undefined;
   }
 
   left(device) {
     if (this.state === 'wait-disconnect' && device === this.departing) return this.complete();
+    if (device === this.printer && WATCHED_FOR_RETURN.has(this.state)) this.waitForReturn();
     if (RECHECKED_ON_DEPARTURE.has(this.state)) return this.survey();
     return undefined;
+  }
+
+  // The printer used has left: unless a granted printer arrives in time,
+  // the page asks for it to be chosen again.
+  waitForReturn() {
+    this.stopWaitingForReturn();
+    this.returnTimer = setTimeout(() => this.notBackGranted(), this.returnWait);
+  }
+
+  stopWaitingForReturn() {
+    clearTimeout(this.returnTimer);
+    this.returnTimer = null;
+  }
+
+  async notBackGranted() {
+    this.returnTimer = null;
+    const quiet = () => !this.busy && !this.otherTabUpdating && WATCHED_FOR_RETURN.has(this.state);
+    if (!quiet() || (await this.printers.attached()).length > 0 || !quiet()) return;
+    this.printer = null;
+    this.show('no-device', 'choose-again');
+  }
+
+  // An arrival during the update is looked at once it has ended, when a
+  // granted printer is there to check.
+  async surveyArrivalsAfterUpdate() {
+    if (!this.arrivedWhileUpdating) return;
+    this.arrivedWhileUpdating = false;
+    if ((await this.printers.attached()).length > 0) await this.survey();
   }
 
   async choose() {
@@ -68,6 +124,7 @@ export class PageController {
       return;
     }
     if (!device || !RECHECKED_ON_ARRIVAL.has(this.state)) return;
+    this.stopWaitingForReturn();
     this.chosen = device;
     await this.survey();
   }
@@ -75,23 +132,33 @@ export class PageController {
   // Finds the printer to use among the attached ones and checks it; one
   // survey at a time, and once more if something changed meanwhile.
   async survey() {
-    if (this.busy) {
+    if (this.busy || this.otherTabUpdating) {
       this.lookAgain = true;
       return;
     }
     this.busy = true;
+    let otherTab = false;
     try {
       do {
         this.lookAgain = false;
-        await this.checkAttached();
-      } while (this.lookAgain);
+        otherTab = Boolean(this.tabLock) && await this.tabLock.heldElsewhere();
+        if (!otherTab) await this.checkWithoutOtherTabs();
+      } while (this.lookAgain && !otherTab);
     } finally {
       this.busy = false;
+    }
+    if (otherTab) {
+      await this.waitForOtherTab();
+      return;
     }
     if (this.startAfterCheck) {
       this.startAfterCheck = false;
       if (this.state === 'update-available') await this.startUpdate();
     }
+  }
+
+  checkWithoutOtherTabs() {
+    return this.tabLock ? this.tabLock.whileChecking(() => this.checkAttached()) : this.checkAttached();
   }
 
   async checkAttached() {
@@ -142,6 +209,12 @@ export class PageController {
       return;
     }
     this.busy = true;
+    this.view.enableStart(false);  // one press, one update
+    if (this.tabLock && !(await this.tabLock.acquire())) {
+      this.busy = false;
+      await this.waitForOtherTab();
+      return;
+    }
     const printer = this.printer;
     let result = 0;
     this.guard.engage();
@@ -156,7 +229,11 @@ export class PageController {
     }
     if (result !== 1) {
       this.guard.release();
+      if (this.tabLock) this.tabLock.release();
       this.show('failed');
+      // A printer that left during the update may come back without its grant.
+      if (!(await this.printers.attached()).includes(printer)) this.waitForReturn();
+      await this.surveyArrivalsAfterUpdate();
       return;
     }
     this.view.setProgress(60);
@@ -172,6 +249,22 @@ export class PageController {
     this.departing = null;
     this.printer = null;
     this.guard.release();
+    if (this.tabLock) this.tabLock.release();
     this.show('completed');
+    return this.surveyArrivalsAfterUpdate();
+  }
+
+  // Another tab updates a printer: this one writes nothing, says so, and
+  // checks the printer again once that update is over.
+  async waitForOtherTab() {
+    this.otherTabUpdating = true;
+    this.printer = null;
+    this.show('no-device', 'other-tab');
+    try {
+      await this.tabLock.whenFree();
+    } finally {
+      this.otherTabUpdating = false;
+    }
+    await this.survey();
   }
 }

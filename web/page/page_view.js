@@ -50,6 +50,23 @@ export class PageView {
     this.element('start').textContent = texts.start;
     this.element('connect').textContent = texts.connect;
     this.element('version').textContent = texts.version;
+    this.element('progress').setAttribute('aria-label', texts.progress);
+    // Hidden only while the page's script has not run.
+    for (const id of ['description-frame', 'progress', 'buttons']) {
+      const element = this.element(id);
+      if (element) element.hidden = false;
+    }
+  }
+
+  // A link under the message that opens the page on its own, in a new tab.
+  addLink(url, key) {
+    const link = this.document.createElement('a');
+    link.href = url;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = this.texts[key];
+    const message = this.element('message');
+    message.append('\n', link);
   }
 
   // `messageKey` replaces the state's own message (the several-printers text).
@@ -58,7 +75,7 @@ export class PageView {
     if (key) this.element('message').textContent = this.texts[key];
     if (PROGRESS[state] >= 0) this.setProgress(PROGRESS[state]);
     this.enableStart(state === 'update-available');
-    this.element('connect').disabled = CHOOSER_CLOSED.has(state);
+    this.enable('connect', !CHOOSER_CLOSED.has(state));
     this.document.body.dataset.state = state;
   }
 
@@ -67,7 +84,16 @@ export class PageView {
   }
 
   enableStart(enabled) {
-    this.element('start').disabled = !enabled;
+    this.enable('start', enabled);
+  }
+
+  // A button disabled while it has the focus would drop the focus to the
+  // page's body, where keyboard and screen reader lose their place: it goes
+  // to the message, which says what happens now.
+  enable(id, enabled) {
+    const button = this.element(id);
+    if (!enabled && button === this.document.activeElement) this.element('message').focus();
+    button.disabled = !enabled;
   }
 
   onStart(handler) {

@@ -4,10 +4,30 @@
 export const CHECK_UPDATE_NEEDED = 2;
 export const CHECK_UP_TO_DATE = 3;
 
+// createModule: lmx_updater.js's factory, missing when that script did not
+// load; a WebAssembly that cannot compile (a Content-Security-Policy
+// without wasm-unsafe-eval, JIT turned off) rejects what it returns.
+function load(createModule) {
+  if (typeof createModule !== 'function') return Promise.reject(new Error('lmx_updater.js did not load'));
+  return Promise.resolve().then(() => createModule({}));
+}
+
 export class UpdaterModule {
   constructor(createModule) {
-    this.ready = createModule({});
+    this.ready = load(createModule);
+    this.ready.catch(() => {});  // reported by loaded()
     this.queue = Promise.resolve();
+  }
+
+  // False when the module cannot run in this browser.
+  async loaded() {
+    try {
+      await this.ready;
+      return true;
+    } catch (error) {
+      console.warn('lmx: the update module failed to load', error);
+      return false;
+    }
   }
 
   run(printer, name, onProgress) {
