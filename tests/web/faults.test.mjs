@@ -76,7 +76,7 @@ test('a zero-length reply is read again: the count of a transfer is never 0', BO
   const { updater } = setUp();
   const printer = new ScriptedPrinter({ faults: { 1: 'empty' } });
   assert.equal(await updater.checkFirmwareVersion(printer), 2);
-  assert.deepEqual(printer.readLengths, [5, 5, 4]);
+  assert.deepEqual(printer.readLengths, [512, 512, 512]);
 });
 
 async function waitFor(what, condition) {
