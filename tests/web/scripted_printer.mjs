@@ -31,6 +31,10 @@ export class FakeUsb extends EventTarget {
     this.devices = [];        // attached, in the order they arrived
     this.granted = new Set();
     this.chooserPick = null;  // what the chooser returns; null: closed without a choice
+    // How long a person takes to close the chooser without a choice; 0: the
+    // browser refuses it at once, as one that may not use USB does.
+    this.chooserClosedAfterMs = 500;
+    this.refusal = null;      // an error getDevices() and requestDevice() reject with
   }
 
   plug(printer, { granted = true } = {}) {
@@ -52,13 +56,16 @@ export class FakeUsb extends EventTarget {
   }
 
   async getDevices() {
+    if (this.refusal) throw this.refusal;
     return this.devices.filter((device) => this.granted.has(device));
   }
 
   async requestDevice({ filters }) {
+    if (this.refusal) throw this.refusal;
     const pick = this.chooserPick;
     const matches = (device) => filters.some((f) => f.vendorId === device.vendorId && f.productId === device.productId);
     if (!pick || !this.devices.includes(pick) || !matches(pick)) {
+      await new Promise((resolve) => setTimeout(resolve, this.chooserClosedAfterMs));
       throw new DOMException('No device selected.', 'NotFoundError');
     }
     this.granted.add(pick);
@@ -75,6 +82,8 @@ export class ScriptedPrinter {
   //   'hang'    it never ends, until the printer is unplugged
   //   'hold'    it waits until the test calls printer.proceed(), then goes on
   //   'vanish'  the printer leaves the bus during it: the transfer rejects
+  //   'cancelled' the browser cancels it (AbortError), as Chromium does when
+  //             the printer leaves while the transfer is pending
   //   [bytes]   (reads only) these bytes instead of the printer's own
   //   'empty'   (reads only) a zero-length packet before the real reply
   // packed: the information reply's header and payload in one packet.
@@ -114,7 +123,8 @@ export class ScriptedPrinter {
 
   async open() {
     this.events.push('open');
-    if (!this.attached || this.refuse === 'open') throw new DOMException('Access denied.', 'SecurityError');
+    if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
+    if (this.refuse === 'open') throw new DOMException('Access denied.', 'SecurityError');
     this.opened = true;
   }
 
@@ -159,6 +169,7 @@ export class ScriptedPrinter {
   async misbehave(fault) {
     if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
     if (fault === 'reject') throw new DOMException('A transfer error has occurred.', 'NetworkError');
+    if (fault === 'cancelled') throw new DOMException('The transfer was cancelled.', 'AbortError');
     if (fault === 'vanish') {
       this.unplug();
       throw new DOMException('The device was disconnected.', 'NotFoundError');

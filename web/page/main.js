@@ -21,6 +21,7 @@ if (!window.isSecureContext || !navigator.usb) {
     printers: new Printers(navigator.usb),
     updater: new UpdaterModule(globalThis.createLmxUpdater),
     guard: new FlashGuard(window, document, navigator),
+    platform: (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform,
   });
   controller.start();
 }

@@ -2,7 +2,8 @@
 // checked, the start button writes the firmware, the page waits for that
 // printer to leave the bus and then says the update is complete. It never
 // speaks the printer's protocol: the update logic does, in WebAssembly.
-import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED } from './updater_module.js';
+import { linkFailureMessage, MODULE_FAILED, surveyFailureMessage } from './failure_messages.js';
+import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED, ModuleLoadError } from './updater_module.js';
 
 // States in which an arriving or leaving printer is looked at again.
 const RECHECKED_ON_ARRIVAL = new Set(['no-device', 'checking', 'update-available', 'up-to-date', 'completed', 'failed']);
@@ -16,8 +17,9 @@ export function progressPosition(percent) {
 }
 
 export class PageController {
-  constructor({ view, printers, updater, guard }) {
+  constructor({ view, printers, updater, guard, platform }) {
     this.view = view;
+    this.platform = platform || '';  // the browser's platform, for the sentence about an open refused
     this.printers = printers;
     this.updater = updater;
     this.guard = guard;
@@ -38,6 +40,10 @@ export class PageController {
     this.show('no-device');
     this.view.onStart(() => this.startUpdate());
     this.view.onChoose(() => this.choose());
+    if (!(await this.updater.loaded())) {
+      this.show('unsupported', MODULE_FAILED);
+      return;
+    }
     this.printers.onArrival((device) => this.arrived(device));
     this.printers.onDeparture((device) => this.left(device));
     await this.survey();
@@ -65,6 +71,7 @@ export class PageController {
       device = await this.printers.choose();
     } catch (error) {
       console.warn('lmx: the printer chooser failed', error);
+      this.showRefusal(error);
       return;
     }
     if (!device || !RECHECKED_ON_ARRIVAL.has(this.state)) return;
@@ -94,8 +101,34 @@ export class PageController {
     }
   }
 
+  // The browser may refuse to list printers at all (a host's
+  // Permissions-Policy without usb).
+  async attachedOrRefusal() {
+    try {
+      return await this.printers.attached();
+    } catch (error) {
+      console.warn('lmx: the browser refused the list of printers', error);
+      this.printer = null;
+      this.show('no-device', surveyFailureMessage(error));
+      return null;
+    }
+  }
+
+  // Why the browser refused the chooser, said where no printer is in use.
+  showRefusal(error) {
+    const messageKey = surveyFailureMessage(error);
+    if (messageKey && this.state === 'no-device' && !this.busy) this.show('no-device', messageKey);
+  }
+
+  // Why the last call could not use the attached printer, or undefined.
+  failureMessage() {
+    return linkFailureMessage(this.updater.lastFailure, this.platform) || undefined;
+  }
+
   async checkAttached() {
-    const printer = this.pick(await this.printers.attached());
+    const attached = await this.attachedOrRefusal();
+    if (!attached) return;
+    const printer = this.pick(attached);
     if (printer === SEVERAL) {
       // Never write to one of two printers the page cannot tell apart.
       this.printer = null;
@@ -118,17 +151,18 @@ export class PageController {
     this.printer = printer;
     try {
       if ((await this.updater.checkConnection(printer)) !== 1) {
-        this.show('no-device');
+        this.show('no-device', this.failureMessage());
         return;
       }
       this.show('checking');
       const result = await this.updater.checkFirmwareVersion(printer);
       if (result === CHECK_UPDATE_NEEDED) this.show('update-available');
       else if (result === CHECK_UP_TO_DATE) this.show('up-to-date');
-      else this.show('no-device');
+      else this.show('no-device', this.failureMessage());
     } catch (error) {
       console.warn('lmx: the check failed', error);
-      this.show('no-device');
+      if (error instanceof ModuleLoadError) this.show('unsupported', MODULE_FAILED);
+      else this.show('no-device');
     }
   }
 

@@ -4,10 +4,34 @@
 export const CHECK_UPDATE_NEEDED = 2;
 export const CHECK_UP_TO_DATE = 3;
 
+// The module's script did not load, or its WebAssembly did not compile.
+export class ModuleLoadError extends Error {
+  constructor(cause) {
+    super('the update logic could not be loaded', { cause });
+    this.name = 'ModuleLoadError';
+  }
+}
+
+async function load(createModule) {
+  if (typeof createModule !== 'function') throw new ModuleLoadError(new TypeError('createLmxUpdater is missing'));
+  try {
+    return await createModule({});
+  } catch (error) {
+    throw new ModuleLoadError(error);
+  }
+}
+
 export class UpdaterModule {
   constructor(createModule) {
-    this.ready = createModule({});
+    this.ready = load(createModule);
+    this.ready.catch(() => {});  // each call, and loaded(), report it
     this.queue = Promise.resolve();
+    this.lastFailure = null;     // why the link failed in the call that ended last
+  }
+
+  // Whether the module is there to be called.
+  loaded() {
+    return this.ready.then(() => true, () => false);
   }
 
   run(printer, name, onProgress) {
@@ -15,9 +39,11 @@ export class UpdaterModule {
       const module = await this.ready;
       module.printer = printer;
       module.onProgress = onProgress || null;
+      module.linkFailure = null;
       try {
         return await module.ccall(name, 'number', [], [], { async: true });
       } finally {
+        this.lastFailure = module.linkFailure || null;
         module.printer = null;
         module.onProgress = null;
       }
