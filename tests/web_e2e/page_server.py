@@ -6,9 +6,22 @@ import threading
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, headers=(), missing=(), **kwargs):
+        self.extra_headers, self.missing = headers, missing
+        super().__init__(*args, **kwargs)
+
+    def send_head(self):
+        # A file the host failed to deliver: the rest of the page still loads.
+        if self.path.split("?")[0].lstrip("/") in self.missing:
+            self.send_error(404)
+            return None
+        return super().send_head()
+
     def end_headers(self):
         # Every test loads what is on disk now.
         self.send_header("Cache-Control", "no-store")
+        for name, value in self.extra_headers:
+            self.send_header(name, value)
         super().end_headers()
 
     def log_message(self, format, *args):
@@ -25,8 +38,11 @@ class _Server(http.server.ThreadingHTTPServer):
 
 
 class PageServer:
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
+    """headers: (name, value) pairs sent with every file, as a host may add
+    them; missing: files answered with 404."""
+
+    def __init__(self, folder, headers=(), missing=()):
+        handler = functools.partial(_QuietHandler, directory=folder, headers=tuple(headers), missing=tuple(missing))
         self._server = _Server(("127.0.0.1", 0), handler)
         self.port = self._server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port

@@ -22,7 +22,7 @@ import usb_printer  # noqa: E402
 from cli_case import INFO_REQUEST, update_packets  # noqa: E402,F401
 from chromium import INSECURE_HOST, Chromium  # noqa: E402
 from page_server import PageServer  # noqa: E402
-from usb_policy import UsbPolicy  # noqa: E402
+from usb_policy import UsbBlocked, UsbPolicy  # noqa: E402
 from usb_printer import MODEL_A, MODEL_B  # noqa: E402,F401
 
 PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "page"))
@@ -30,9 +30,8 @@ PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "page
 # second, but two suites share two cores with other jobs.
 STATE_LIMIT = 20
 # A printer restarting with its new firmware leaves the bus this long after
-# its last reply. Sooner, and a loaded machine lets the browser tell the
-# page of the departure before it hands over that reply (the page then calls
-# the finished update failed: a race of the page's, left to the page).
+# its last reply, in the tests that are not about how soon it leaves
+# (test_restart plays the table's prompt restarts).
 RESTART_DELAY = 0.5
 
 with open(os.path.join(HERE, "recorder.js")) as f:
@@ -50,6 +49,10 @@ class Harness:
         self.origin = self.server.origin
         self.insecure_origin = "http://%s:%d" % (INSECURE_HOST, self.server.port)
         self.policy = UsbPolicy([self.origin])
+        # The same server under another name, whose pages the browser's
+        # managed policy forbids to use USB (read only when it starts).
+        self.blocked_origin = "http://localhost:%d" % self.server.port
+        self.blocking = UsbBlocked([self.blocked_origin])
         self.browser = Chromium(self.bus.program_environment())
         exit_cleanup.on_exit(self.browser.close)
 
