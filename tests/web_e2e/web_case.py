@@ -86,7 +86,10 @@ class WebCase(unittest.TestCase):
         """The page, in a language forced by its address (None: the
         browser's)."""
         query = "?lang=" + lang if lang else ""
-        self.page.navigate((origin or self.harness.origin) + "/" + query)
+        try:
+            self.page.navigate((origin or self.harness.origin) + "/" + query)
+        except RuntimeError as error:
+            self.fail("%s\nbrowser log:\n%s" % (error, self.harness.browser.log_tail()))
 
     def wait_state(self, state, limit=STATE_LIMIT):
         try:

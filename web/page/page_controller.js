@@ -30,6 +30,7 @@ export class PageController {
     this.busy = false;        // a check or the update is talking to a printer
     this.lookAgain = false;   // a change came while busy: survey once more
     this.startAfterCheck = false;
+    this.refusal = null;      // why the browser refused the chooser, once it did
   }
 
   unsupported() {
@@ -95,6 +96,7 @@ export class PageController {
     } finally {
       this.busy = false;
     }
+    this.showRefusalAgain();
     if (this.startAfterCheck) {
       this.startAfterCheck = false;
       if (this.state === 'update-available') await this.startUpdate();
@@ -114,10 +116,17 @@ export class PageController {
     }
   }
 
-  // Why the browser refused the chooser, said where no printer is in use.
+  // Why the browser refused the chooser, said where no printer is in use;
+  // a survey under way says it once it has found none.
   showRefusal(error) {
     const messageKey = surveyFailureMessage(error);
-    if (messageKey && this.state === 'no-device' && !this.busy) this.show('no-device', messageKey);
+    if (!messageKey) return;
+    this.refusal = messageKey;
+    if (this.state === 'no-device' && !this.busy) this.show('no-device', messageKey);
+  }
+
+  showRefusalAgain() {
+    if (this.refusal && this.state === 'no-device' && !this.printer) this.show('no-device', this.refusal);
   }
 
   // Why the last call could not use the attached printer, or undefined.
