@@ -55,6 +55,7 @@ import time
 
 import gi
 
+import fork_guard
 import printer_behaviours
 
 gi.require_version("UMockdev", "1.0")
@@ -580,6 +581,7 @@ class Bus:
     starts), so a test empties the bus instead of making a new one."""
 
     def __init__(self, fifo_nodes=False):
+        fork_guard.install()
         self.testbed = UMockdev.Testbed.new()
         self.fifo_nodes = fifo_nodes
         self.printers = []
@@ -691,4 +693,6 @@ class Bus:
         env = dict(os.environ, UMOCKDEV_DIR=self.testbed.get_root_dir(), **extra)
         if "libumockdev-preload" not in env.get("LD_PRELOAD", ""):
             raise RuntimeError("run this under umockdev-wrapper")
-        return env
+        # A multi-threaded program that forks (a browser) must not hang its
+        # children on the preload's mutexes.
+        return fork_guard.preloaded(env)
