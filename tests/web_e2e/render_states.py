@@ -8,8 +8,10 @@ import os
 import sys
 import time
 
+import exit_cleanup
 import web_case
-from web_case import MODEL_A, RECORDER
+from page_server import PageServer
+from web_case import MODEL_A, PAGE, RECORDER
 
 MARGIN = 12
 
@@ -97,6 +99,33 @@ class Renderer:
         self.wait("unsupported")
         self.shoot("unsupported")
 
+    def wait_message(self, lang, key):
+        self.page.evaluate("import('/texts.js').then(m => new Promise(r => { const f = () =>"
+                           " document.getElementById('message').textContent === m.TEXTS[%r][%r]"
+                           " ? r() : setTimeout(f, 10); f(); }))" % (lang, key), limit=25)
+
+    def refusals(self):
+        # A printer that cannot be opened (no udev rule), one that is busy.
+        for fields, name in [(dict(openable=False), "open-refused-linux"), (dict(busy=True), "printer-busy")]:
+            self.bus.clear()
+            self.bus.add_printer(model=MODEL_A, version=0x2400, **fields)
+            self.fresh_page()
+            self.wait_message("ja", name)
+            self.shoot(name)
+        # USB blocked by the browser's policy: the chooser refused at once.
+        self.bus.clear()
+        self.fresh_page(lang="en", origin=self.harness.blocked_origin)
+        self.wait("no-device")
+        self.page.click("#connect")
+        self.wait_message("en", "usb-blocked")
+        self.shoot("usb-blocked")
+        # The module's WebAssembly missing from the host.
+        host = PageServer(PAGE, missing=["lmx_updater.wasm"])
+        exit_cleanup.on_exit(host.close)
+        self.fresh_page(origin=host.origin)
+        self.wait_message("ja", "module-failed")
+        self.shoot("module-failed")
+
     def english(self):
         self.bus.clear()
         self.bus.add_printer(model=MODEL_A, version=0x2400)
@@ -110,7 +139,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     renderer = Renderer(folder)
     for scene in (renderer.an_update, renderer.up_to_date, renderer.failed, renderer.two_printers,
-                  renderer.unsupported, renderer.english):
+                  renderer.unsupported, renderer.english, renderer.refusals):
         scene()
     renderer.page.close()
     renderer.bus.clear()
