@@ -16,6 +16,7 @@ EM_ASYNC_JS(int, lmx_webusb_transfer_out, (int handle, const unsigned char* data
 EM_ASYNC_JS(int, lmx_webusb_transfer_in, (int handle, unsigned char* buffer, std::uint32_t length,
                                           std::uint32_t timeoutMs),
             { return await lmxWebUsb.transferIn(handle, buffer, length >>> 0, timeoutMs >>> 0); });
+EM_JS(int, lmx_webusb_read_lost_to_departure, (), { return lmxWebUsb.readLostToDeparture() ? 1 : 0; });
 
 namespace {
 
@@ -85,6 +86,8 @@ int CWebUsbCommunication::ReadPoll(unsigned char* buffer, std::uint32_t length) 
     if (outcome == kTimedOut) m_handle = 0;
     return outcome > 0 ? outcome : 0;
 }
+
+bool CWebUsbCommunication::LastReadLostToDeparture() { return lmx_webusb_read_lost_to_departure() != 0; }
 
 void CWebUsbCommunication::SetTimeouts(std::uint32_t readTimeoutMs, std::uint32_t writeTimeoutMs) {
     m_readTimeoutMs = readTimeoutMs;

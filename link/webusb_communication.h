@@ -25,6 +25,10 @@ public:
     int Write(const unsigned char* data, std::uint32_t length) override;
     void SetTimeouts(std::uint32_t readTimeoutMs, std::uint32_t writeTimeoutMs) override;
 
+    // Whether the last read of any link failed only because its printer left
+    // the bus, right after a write the printer had taken whole.
+    static bool LastReadLostToDeparture();
+
     static constexpr std::uint32_t kNoTimeLimit = 0xFFFFFFFF;
     static constexpr std::uint32_t kReadPollWait = 1000;
 

@@ -18,6 +18,7 @@ receives and can misbehave:
   extra       bytes after model and version in the information payload
   hang_after  stop answering once N packets have arrived (0: never answer)
   unplug_after  leave the bus right after packet N arrives, unanswered
+  unplug_during leave the bus while packet N is written: its write fails
   leaves_after_update  leave the bus once the last data packet is answered,
               as a printer does when it restarts with its new firmware,
               restart_delay seconds later
@@ -28,6 +29,11 @@ receives and can misbehave:
   serial      its serial number, a string descriptor read by a control
               transfer (None: the device descriptor names none)
   reply_delay seconds the printer takes to answer an information command
+  halt_after  its IN endpoint halts once N packets have arrived: reads end
+              with a stall (EPIPE) until the host clears the halt
+  openable    False: the device node cannot be opened (here it is missing;
+              Chromium reports that as it reports a node without permission)
+  busy        another program holds interface 0: claiming it fails (EBUSY)
   arrival     another printer that comes while this one is used (see
               printer_behaviours.json): {"when": "check" | "transfer" |
               "wait", "kind": "second" | "swap", "printer": {fields}}
@@ -49,6 +55,7 @@ import time
 
 import gi
 
+import fork_guard
 import printer_behaviours
 
 gi.require_version("UMockdev", "1.0")
@@ -179,7 +186,8 @@ class Printer:
 
     def __init__(self, bus, number, model=MODEL_A, version=0x2400, extra=b"", reply="normal", hang_after=None,
                  unplug_after=None, leaves_after_update=True, restart_delay=0.05, driver=None, vendor=VENDOR, product=PRODUCT,
-                 endpoints=((0x01, BULK), (0x81, BULK)), port=None, serial=None, reply_delay=0.0, arrival=None):
+                 endpoints=((0x01, BULK), (0x81, BULK)), port=None, serial=None, reply_delay=0.0, arrival=None,
+                 halt_after=None, openable=True, busy=False, unplug_during=None):
         self.bus = bus
         self.number = number
         self.port = port or "1-%d" % number
@@ -188,6 +196,10 @@ class Printer:
         self.hang_after, self.unplug_after = hang_after, unplug_after
         self.leaves_after_update, self.restart_delay = leaves_after_update, restart_delay
         self.reply_delay, self.arrival = reply_delay, arrival
+        self.halt_after, self.openable, self.busy = halt_after, openable, busy
+        self.unplug_during = unplug_during
+        self._write_cut = False          # the write in progress fails: the printer left during it
+        self.halted = False
         self.arrived = None          # the printer its arrival brought
         self._arriving = None        # the thread that plugs it in
         self._infos = 0
@@ -197,7 +209,7 @@ class Printer:
         self.received = bytearray()  # every byte the host wrote, in order
         self.packets = []            # (code, value, payload) of each packet
         self.writes = []             # the length of each OUT transfer
-        self.events = []             # opens, claims, driver changes, in order
+        self.events = []             # opens, claims, driver changes, halts cleared, in order
         self.plugged = False
         self.image_bytes = 0
         self._pending = bytearray()
@@ -248,11 +260,20 @@ class Printer:
     def _on_packet(self, packet):
         self.packets.append((packet[:2], packet[2], packet[5:]))
         count = len(self.packets)
+        if self.unplug_during is not None and count >= self.unplug_during:
+            self.unplug_during = None
+            self._write_cut = True
+            self.vanish()
+            self.bus.unplug_later(self)
+            return
         if self.unplug_after is not None and count >= self.unplug_after:
             self.unplug_after = None
             self.vanish()
             self.bus.unplug_later(self)
             return
+        if self.halt_after is not None and count >= self.halt_after:
+            self.halt_after = None
+            self.halted = True
         if self.hang_after is not None and count > self.hang_after:
             self._unanswered.append(packet)
             return
@@ -348,6 +369,8 @@ class Printer:
         if request == GET_CAPABILITIES:
             arg.resolve(0, 4).update(0, struct.pack("<I", CAPABILITIES))
             return 0
+        if request in (DISCONNECT_CLAIM, CLAIMINTERFACE) and self.busy:
+            raise OSError(errno.EBUSY, "interface 0 is claimed by another program")
         if request == DISCONNECT_CLAIM:
             if self.driver:
                 self.events.append("detach " + self.driver)
@@ -366,7 +389,14 @@ class Printer:
                 self.driver, self.detached = self.detached, None
                 self.events.append("attach " + self.driver)
             return 0
-        if request in (RESET, CLEAR_HALT):
+        if request == CLEAR_HALT:
+            endpoint = struct.unpack("<I", bytes(arg.resolve(0, 4).retrieve()))[0]
+            self.events.append("clear-halt 0x%02x" % endpoint)
+            if endpoint & 0x80:
+                self.halted = False
+                self._deliver()
+            return 0
+        if request == RESET:
             return 0
         return None
 
@@ -384,7 +414,11 @@ class Printer:
         else:
             self.writes.append(length)
             self._on_bytes(bytes(buffer.retrieve()) if buffer else b"")
-            urb.finish(0, count=length)
+            if self._write_cut:
+                self._write_cut = False
+                urb.finish(-errno.ESHUTDOWN, count=0)
+            else:
+                urb.finish(0, count=length)
             self._done.append(urb)
         self._deliver()
         return 0
@@ -407,6 +441,11 @@ class Printer:
         self._done.append(urb)
 
     def _deliver(self):
+        while self._in_urbs and self.halted:
+            # A halted endpoint answers every read with a stall.
+            urb = self._in_urbs.pop(0)
+            urb.finish(-errno.EPIPE)
+            self._done.append(urb)
         while self._in_urbs and self._replies:
             urb = self._in_urbs.pop(0)
             packet, moment = self._replies.pop(0)
@@ -542,6 +581,7 @@ class Bus:
     starts), so a test empties the bus instead of making a new one."""
 
     def __init__(self, fifo_nodes=False):
+        fork_guard.install()
         self.testbed = UMockdev.Testbed.new()
         self.fifo_nodes = fifo_nodes
         self.printers = []
@@ -599,12 +639,13 @@ class Bus:
         self.testbed.attach_ioctl(printer.devnode, printer.handler)
         with printer._lock:
             printer.plugged = True
-            if self.fifo_nodes:
+            if self.fifo_nodes and printer.openable:
                 # In place before the device is announced: a browser that
                 # opened the testbed's regular file first could never watch it.
                 node = os.path.join(self.testbed.get_root_dir(), printer.devnode.lstrip("/"))
                 printer.reap_signal = ReapSignal(node)
-        if not self.testbed.add_from_string(printer.description(node=not self.fifo_nodes)):
+        node = not self.fifo_nodes and printer.openable
+        if not self.testbed.add_from_string(printer.description(node=node)):
             raise RuntimeError("the testbed refused " + printer.devpath)
         printer.syspath = "/sys" + printer.devpath
 
@@ -652,4 +693,6 @@ class Bus:
         env = dict(os.environ, UMOCKDEV_DIR=self.testbed.get_root_dir(), **extra)
         if "libumockdev-preload" not in env.get("LD_PRELOAD", ""):
             raise RuntimeError("run this under umockdev-wrapper")
-        return env
+        # A multi-threaded program that forks (a browser) must not hang its
+        # children on the preload's mutexes.
+        return fork_guard.preloaded(env)

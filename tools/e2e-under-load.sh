@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests of every Windows flavour this host can run, a
-# number of times in a row (default 10), beside a CPU hog that keeps both
-# cores busy (stress-ng --cpu 2), the way CI runs them beside other work.
+# Runs the end-to-end tests of every Windows flavour this host can run and
+# the web page's suites in headless Chromium, a number of times in a row
+# (default 10), beside a CPU hog that keeps both cores busy (stress-ng
+# --cpu 2), the way CI runs them beside other work.
 # Each run is one CTest call with -j2, as tools/test.sh makes it; one line
 # per run says its outcome and duration, and the output of a failed run is
 # kept. Exit status: the number of failed runs (0: none).
@@ -10,13 +11,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-10}
 if why=$(tools/host-runs-x86.sh); then
-  presets=(windows windows-x64 native)
-  regex='^e2e\..*\.wine(64)?$'
-  flavours="x86 under 32-bit Wine and x64 under 64-bit Wine"
+  presets=(windows windows-x64 web native)
+  regex='^e2e\..*\.wine(64)?$|^web_e2e_.*\.chromium$'
+  flavours="x86 under 32-bit Wine and x64 under 64-bit Wine, the page in Chromium"
 else
-  presets=(windows-x64 native)
-  regex='^e2e\..*\.wine64$'
-  flavours="x64 under 64-bit Wine only"
+  presets=(windows-x64 web native)
+  regex='^e2e\..*\.wine64$|^web_e2e_.*\.chromium$'
+  flavours="x64 under 64-bit Wine only, the page in Chromium"
 fi
 tools/build.sh "${presets[@]}" >/dev/null
 logs=$(mktemp -d /tmp/e2e-under-load.XXXXXX)

@@ -76,8 +76,28 @@ test('a zero-length reply is read again: the count of a transfer is never 0', BO
   const { updater } = setUp();
   const printer = new ScriptedPrinter({ faults: { 1: 'empty' } });
   assert.equal(await updater.checkFirmwareVersion(printer), 2);
-  assert.deepEqual(printer.readLengths, [5, 5, 4]);
+  assert.deepEqual(printer.readLengths, [512, 512, 512]);
 });
+
+test("an information reply packed into one packet: whole packets are read and the rest kept for the next read", BOUNDED, async () => {
+  const { updater } = setUp();
+  const printer = new ScriptedPrinter({ packed: true });
+  assert.equal(await updater.checkFirmwareVersion(printer), 2);
+  assert.deepEqual(printer.readLengths, [512], 'the payload was read again instead of taken from the packet');
+  assert.equal(await updater.updateFirmware(printer), 1);
+});
+
+// A stalled endpoint stays halted on a real printer until the host clears
+// it: without the clearing every later check would stall too.
+for (const [step, index, direction] of [['the information request', 0, 'out'], ['the reply header', 1, 'in']]) {
+  test(`a stall at ${step} is cleared before the printer is used again`, BOUNDED, async () => {
+    const { updater } = setUp();
+    const printer = new ScriptedPrinter({ faults: { [index]: 'stall' } });
+    assert.equal(await updater.checkFirmwareVersion(printer), FAILED);
+    assert.deepEqual(printer.events.slice(-3), [`clear-halt ${direction}`, 'release', 'close']);
+    assert.equal(await updater.checkFirmwareVersion(printer), 2);
+  });
+}
 
 async function waitFor(what, condition) {
   for (let i = 0; i < 500 && !condition(); i++) await sleep(5);
@@ -123,6 +143,37 @@ test("a transfer the browser never ends is ended by the printer's disconnect eve
   assert.equal(await update, 0);
   assert.equal(printer.transfers.length, 8);
 });
+
+// A printer restarts with its new firmware by leaving the bus as soon as
+// the host has its reply to the last data packet. Chromium tells of the
+// departure and hands over that read's end on separate paths, in either
+// order, and may cancel the read although the reply had come. index: the
+// transfer at which the printer leaves (12: the read of the last reply).
+const RESTARTS = [
+  ['the departure told before the last reply is handed over', 12, 'hold', 1],
+  ['the last read cancelled, the departure told after it', 12, 'cancelled', 1],
+  ['the last read refused, the departure told after it', 12, 'reject', 1],
+  ['gone while the last data packet was written', 11, 'vanish', 0],
+  ['gone before the reply to the third data packet', 10, 'cancelled', 0],
+];
+
+for (const [what, index, fault, expected] of RESTARTS) {
+  test(`a printer that leaves the bus, ${what}: the update ${expected === 1 ? 'is done' : 'failed'}`, BOUNDED, async () => {
+    const { usb, updater } = setUp();
+    const printer = new ScriptedPrinter({ faults: { [index]: fault } });
+    const update = updater.updateFirmware(printer);
+    await waitFor('the transfer where the printer leaves', () => printer.transfers.length === index + 1);
+    if (fault === 'hold') {
+      usb.announce('disconnect', printer);
+      await sleep(50);
+      printer.proceed();
+    } else {
+      usb.unplug(printer);
+    }
+    assert.equal(await update, expected);
+    assert.equal(printer.transfers.length, index + 1, 'transferred after the printer left');
+  });
+}
 
 test('the disconnect of another printer does not end the transfer', BOUNDED, async () => {
   const { usb, updater } = setUp();

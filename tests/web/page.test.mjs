@@ -19,13 +19,15 @@ const BOUNDED = { timeout: 15000 };
 
 const TEXTS = JSON.parse(readFileSync(process.env.LMX_PAGE_TEXTS, 'utf8')).ja;
 
-function openPage(usb) {
+// platform: the browser's (navigator.platform); createModule: the module's
+// loader, lmx_updater.js's createLmxUpdater.
+function openPage(usb, { platform = 'Linux x86_64', createModule = () => loadModule(usb) } = {}) {
   const document = new FakeDocument();
   const view = new PageView(document, TEXTS);
   view.showStaticTexts('ja');
   const guard = new RecordingGuard();
   const controller = new PageController({
-    view, guard, printers: new Printers(usb), updater: new UpdaterModule(() => loadModule(usb)),
+    view, guard, printers: new Printers(usb), updater: new UpdaterModule(createModule), platform,
   });
   const started = controller.start();
   return { document, guard, controller, started, element: (id) => document.elements[id] };
@@ -33,9 +35,13 @@ function openPage(usb) {
 
 // The page opened on a bus with these granted printers, its first survey done.
 async function openPageWith(...printers) {
+  return openPageOn({}, ...printers);
+}
+
+async function openPageOn(options, ...printers) {
   const usb = new FakeUsb();
   for (const printer of printers) usb.plug(printer);
-  const page = openPage(usb);
+  const page = openPage(usb, options);
   await page.started;
   return { usb, page };
 }
@@ -203,4 +209,83 @@ test('a press during a running check starts the update once that check has found
   assert.deepEqual(page.document.states.slice(-5),
     ['update-available', 'checking', 'update-available', 'updating', 'wait-disconnect']);
   assert.equal(printer.writes.length, 2 + 6, 'two checks and one whole update');
+});
+
+// A granted printer that is attached but cannot be taken: the page says why,
+// stays without a printer, and writes nothing.
+const REFUSED_OPENS = [
+  ['open', 'Linux x86_64', 'open-refused-linux'],
+  ['open', 'Win32', 'printer-busy'],
+  ['claim', 'Linux x86_64', 'printer-busy'],
+  ['claim', 'MacIntel', 'printer-busy'],
+];
+
+for (const [refused, platform, messageKey] of REFUSED_OPENS) {
+  test(`a printer whose ${refused} is refused on ${platform}: the ${messageKey} sentence, no printer, nothing written`, BOUNDED, async () => {
+    const printer = new ScriptedPrinter({ refuse: refused });
+    const { page } = await openPageOn({ platform }, printer);
+    assert.equal(page.document.body.dataset.state, 'no-device');
+    assert.equal(page.element('message').textContent, TEXTS[messageKey]);
+    assert.equal(page.element('start').disabled, true);
+    assert.equal(printer.transfers.length, 0);
+    assert.equal(printer.opened, false);
+  });
+}
+
+test('a printer that leaves before it is opened: the no-printer text', BOUNDED, async () => {
+  const printer = new ScriptedPrinter();
+  printer.attached = false;
+  const { page } = await openPageWith(printer);
+  assert.equal(page.document.body.dataset.state, 'no-device');
+  assert.equal(page.element('message').textContent, TEXTS['no-device']);
+});
+
+test('a browser that refuses the list of printers (a Permissions-Policy without usb): the USB-blocked sentence', BOUNDED, async () => {
+  const usb = new FakeUsb();
+  usb.refusal = new DOMException('Access to the feature "usb" is disallowed by permissions policy.', 'SecurityError');
+  const page = openPage(usb);
+  await page.started;
+  assert.equal(page.document.body.dataset.state, 'no-device');
+  assert.equal(page.element('message').textContent, TEXTS['usb-blocked']);
+  // Choosing is refused the same way, and says the same.
+  await page.element('connect').click()[0];
+  assert.equal(page.element('message').textContent, TEXTS['usb-blocked']);
+});
+
+test('a browser that refuses the chooser at once (a setting or a managed policy): the USB-blocked sentence', BOUNDED, async () => {
+  const usb = new FakeUsb();
+  usb.chooserClosedAfterMs = 0;
+  const page = openPage(usb);
+  await page.started;
+  assert.equal(page.element('message').textContent, TEXTS['no-device']);
+  await page.element('connect').click()[0];
+  assert.equal(page.document.body.dataset.state, 'no-device');
+  assert.equal(page.element('message').textContent, TEXTS['usb-blocked']);
+  assert.equal(page.element('connect').disabled, false);
+});
+
+for (const [what, createModule] of [
+  ['a module script that did not load', null],
+  ['a WebAssembly that does not compile', () => Promise.reject(new WebAssembly.CompileError('no wasm-unsafe-eval'))],
+]) {
+  test(`${what}: the module-failed sentence, and no printer is touched`, BOUNDED, async () => {
+    const printer = new ScriptedPrinter();
+    const { page } = await openPageOn({ createModule }, printer);
+    assert.equal(page.element('message').textContent, TEXTS['module-failed']);
+    assert.equal(page.element('connect').disabled, true);
+    assert.equal(printer.events.length, 0);
+  });
+}
+
+test('a check that never answers ends after its time limit; the next arrival is checked again', { timeout: 30000 }, async () => {
+  const silent = new ScriptedPrinter({ faults: { 1: 'hang' } });
+  const opening = openPageWith(silent);
+  const { usb, page } = await opening;
+  assert.deepEqual(page.document.states, ['no-device', 'checking', 'no-device']);
+  assert.equal(page.element('message').textContent, TEXTS['check-timed-out']);
+  assert.equal(silent.opened, false, 'the silent printer is still held');
+  usb.unplug(silent);
+  const next = new ScriptedPrinter();
+  usb.plug(next);
+  await until('the next printer checked', stateIs(page, 'update-available'));
 });

@@ -47,5 +47,5 @@ test('another model gets no update packet', async () => {
 test('bytes after model and version are read and ignored', async () => {
   const printer = new ScriptedPrinter({ infoReplies: infoReply(0x0181, 0x18d0, [0xaa, 0xbb]) });
   assert.equal(await updater.checkFirmwareVersion(printer), NEEDED);
-  assert.deepEqual(printer.readLengths, [5, 6]);
+  assert.deepEqual(printer.readLengths, [512, 512]);
 });

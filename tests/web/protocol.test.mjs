@@ -34,8 +34,9 @@ for (const [name, model, version] of [['LMX-A20', MODEL_A, 0x2400], ['LMX-B20', 
     expected.forEach((packet, i) => assert.ok(sameBytes(writes[2 + i], packet), `update packet ${i} differs`));
     const carried = writes.slice(3).flatMap((packet) => packet.slice(5));
     assert.ok(sameBytes(carried, IMAGES[model]), "the data packets do not carry the model's image");
-    // Header and payload of each information reply, then one 5-byte reply per packet.
-    assert.deepEqual(printer.readLengths, [5, 4, 5, 4, 5, 5, 5, 5, 5]);
+    // Header and payload of each information reply, then one 5-byte reply
+    // per packet: each read asks for a whole packet of the endpoint.
+    assert.deepEqual(printer.readLengths, Array(9).fill(512));
     // Three operations that open the printer (the presence check, the
     // version check, the update), each letting it go again.
     assert.deepEqual(printer.events, [...ONE_OPERATION, ...ONE_OPERATION, ...ONE_OPERATION]);

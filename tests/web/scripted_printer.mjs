@@ -31,6 +31,10 @@ export class FakeUsb extends EventTarget {
     this.devices = [];        // attached, in the order they arrived
     this.granted = new Set();
     this.chooserPick = null;  // what the chooser returns; null: closed without a choice
+    // How long a person takes to close the chooser without a choice; 0: the
+    // browser refuses it at once, as one that may not use USB does.
+    this.chooserClosedAfterMs = 500;
+    this.refusal = null;      // an error getDevices() and requestDevice() reject with
   }
 
   plug(printer, { granted = true } = {}) {
@@ -52,13 +56,16 @@ export class FakeUsb extends EventTarget {
   }
 
   async getDevices() {
+    if (this.refusal) throw this.refusal;
     return this.devices.filter((device) => this.granted.has(device));
   }
 
   async requestDevice({ filters }) {
+    if (this.refusal) throw this.refusal;
     const pick = this.chooserPick;
     const matches = (device) => filters.some((f) => f.vendorId === device.vendorId && f.productId === device.productId);
     if (!pick || !this.devices.includes(pick) || !matches(pick)) {
+      await new Promise((resolve) => setTimeout(resolve, this.chooserClosedAfterMs));
       throw new DOMException('No device selected.', 'NotFoundError');
     }
     this.granted.add(pick);
@@ -70,13 +77,17 @@ export class ScriptedPrinter {
   // faults: transfer index (counted over reads and writes together, from
   // the first transfer this printer sees) -> what happens to that transfer:
   //   'reject'  the browser refuses it (NetworkError)
-  //   'stall'   it ends with status "stall"
+  //   'stall'   it ends with status "stall", and its endpoint stays halted
+  //             (every later transfer there stalls) until the host clears it
   //   'hang'    it never ends, until the printer is unplugged
   //   'hold'    it waits until the test calls printer.proceed(), then goes on
   //   'vanish'  the printer leaves the bus during it: the transfer rejects
+  //   'cancelled' the browser cancels it (AbortError), as Chromium does when
+  //             the printer leaves while the transfer is pending
   //   [bytes]   (reads only) these bytes instead of the printer's own
   //   'empty'   (reads only) a zero-length packet before the real reply
-  constructor({ model = 0x0180, version = 0x2400, infoReplies = null, faults = {}, refuse = null } = {}) {
+  // packed: the information reply's header and payload in one packet.
+  constructor({ model = 0x0180, version = 0x2400, infoReplies = null, faults = {}, refuse = null, packed = false } = {}) {
     this.vendorId = 0x4c5a;
     this.productId = 0x0e17;
     this.model = model;
@@ -84,13 +95,15 @@ export class ScriptedPrinter {
     this.infoReplies = infoReplies;  // replaces the information reply: [header, payload?]
     this.faults = faults;
     this.refuse = refuse;            // 'open' | 'claim': that step is refused
+    this.packed = packed;
+    this.halted = new Set();         // 'in' / 'out': endpoints that stall until cleared
     this.opened = false;
     this.configuration = null;
     this.claimed = false;
     this.attached = true;
     this.pendingReads = [];          // replies the printer has queued
     this.transfers = [];             // {dir, length, data?}
-    this.events = [];                // 'open', 'claim', 'release', 'close'
+    this.events = [];                // 'open', 'claim', 'release', 'close', 'clear-halt in|out'
     this.hanging = [];
   }
 
@@ -110,7 +123,8 @@ export class ScriptedPrinter {
 
   async open() {
     this.events.push('open');
-    if (!this.attached || this.refuse === 'open') throw new DOMException('Access denied.', 'SecurityError');
+    if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
+    if (this.refuse === 'open') throw new DOMException('Access denied.', 'SecurityError');
     this.opened = true;
   }
 
@@ -128,6 +142,12 @@ export class ScriptedPrinter {
   async releaseInterface() {
     this.events.push('release');
     this.claimed = false;
+  }
+
+  async clearHalt(direction, endpoint) {
+    this.events.push(`clear-halt ${direction}`);
+    if (endpoint !== (direction === 'in' ? IN_ENDPOINT : OUT_ENDPOINT)) throw new DOMException('No such endpoint.', 'NotFoundError');
+    this.halted.delete(direction);
   }
 
   async close() {
@@ -149,6 +169,7 @@ export class ScriptedPrinter {
   async misbehave(fault) {
     if (!this.attached) throw new DOMException('The device was disconnected.', 'NotFoundError');
     if (fault === 'reject') throw new DOMException('A transfer error has occurred.', 'NetworkError');
+    if (fault === 'cancelled') throw new DOMException('The transfer was cancelled.', 'AbortError');
     if (fault === 'vanish') {
       this.unplug();
       throw new DOMException('The device was disconnected.', 'NotFoundError');
@@ -157,9 +178,16 @@ export class ScriptedPrinter {
     return fault === 'stall' ? { status: 'stall' } : null;
   }
 
+  // A stall halts the endpoint; it stays halted until the host clears it.
+  stalls(direction) {
+    if (this.fault() === 'stall') this.halted.add(direction);
+    return this.halted.has(direction);
+  }
+
   async transferOut(endpoint, data) {
     const bytes = Array.from(new Uint8Array(data.buffer ?? data, data.byteOffset ?? 0, data.byteLength));
     this.transfers.push({ dir: 'out', length: bytes.length, data: bytes });
+    if (this.stalls('out')) return { status: 'stall', bytesWritten: 0 };
     const fault = this.fault();
     if (fault === 'hold') {
       await this.held();
@@ -175,8 +203,12 @@ export class ScriptedPrinter {
   answer(packet) {
     if (packet[0] === 0x1b && packet[1] === 0x49) {
       const [header, payload] = this.infoReplies ?? infoReply(this.model, this.version);
-      this.pendingReads.push(header);
-      if (payload) this.pendingReads.push(payload);
+      if (this.packed) {
+        this.pendingReads.push([...header, ...(payload ?? [])]);
+      } else {
+        this.pendingReads.push(header);
+        if (payload) this.pendingReads.push(payload);
+      }
     } else {
       this.pendingReads.push(ACK);
     }
@@ -184,6 +216,7 @@ export class ScriptedPrinter {
 
   async transferIn(endpoint, length) {
     this.transfers.push({ dir: 'in', length });
+    if (this.stalls('in')) return { status: 'stall' };
     const fault = this.fault();
     if (fault === 'hold') await this.held();
     if (Array.isArray(fault)) return this.deliver(fault, length);
@@ -200,8 +233,11 @@ export class ScriptedPrinter {
     return this.deliver(this.pendingReads.shift(), length);
   }
 
+  // A packet longer than the read asked for is babble: the read fails, and
+  // the rest of the packet is lost, as on a real bus.
   deliver(bytes, length) {
     const count = Math.min(bytes.length, length);
-    return { status: 'ok', data: new DataView(new Uint8Array(bytes.slice(0, count)).buffer) };
+    const data = new DataView(new Uint8Array(bytes.slice(0, count)).buffer);
+    return { status: bytes.length > length ? 'babble' : 'ok', data };
   }
 }

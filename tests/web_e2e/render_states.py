@@ -11,10 +11,11 @@ import sys
 import tempfile
 import time
 
+import exit_cleanup
 import web_case
 from chromium import Page
 from page_server import PageServer
-from web_case import MODEL_A, RECORDER
+from web_case import MODEL_A, PAGE, RECORDER
 
 MARGIN = 12
 
@@ -180,6 +181,29 @@ class Renderer:
         self.page.navigate(self.harness.origin + "/")
         self.shoot("without-scripts")
 
+    def refusals(self):
+        # A printer that cannot be opened (no udev rule), one that is busy.
+        for fields, name, part in [(dict(openable=False), "open-refused-linux", "udevルール"),
+                                   (dict(busy=True), "printer-busy", "使用中")]:
+            self.bus.clear()
+            self.bus.add_printer(model=MODEL_A, version=0x2400, **fields)
+            self.fresh_page()
+            self.wait_message(part)
+            self.shoot(name)
+        # USB blocked by the browser's policy: the chooser refused at once.
+        self.bus.clear()
+        self.fresh_page(lang="en", origin=self.harness.blocked_origin)
+        self.wait("no-device")
+        self.page.click("#connect")
+        self.wait_message("does not allow this page to use USB")
+        self.shoot("usb-blocked")
+        # The module's WebAssembly missing from the host.
+        host = PageServer(PAGE, missing=["lmx_updater.wasm"])
+        exit_cleanup.on_exit(host.close)
+        self.fresh_page(origin=host.origin)
+        self.wait("unsupported")
+        self.shoot("module-failed")
+
     def english(self):
         self.bus.clear()
         self.bus.add_printer(model=MODEL_A, version=0x2400)
@@ -194,7 +218,8 @@ def main():
     renderer = Renderer(folder)
     for scene in (renderer.an_update, renderer.up_to_date, renderer.failed, renderer.two_printers,
                   renderer.unsupported, renderer.english, renderer.another_tab, renderer.printer_not_back,
-                  renderer.module_failed, renderer.framed, renderer.without_scripts):
+                  renderer.module_failed, renderer.framed, renderer.without_scripts,
+                  renderer.refusals):
         scene()
     renderer.page.close()
     renderer.bus.clear()

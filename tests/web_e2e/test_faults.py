@@ -6,14 +6,15 @@ from web_case import MODEL_A, WebCase, texts
 
 class UnpluggedDuringUpdate(WebCase):
     def test_unplug_at_a_data_packet(self):
-        # Which data packet arrives unanswered as the printer leaves, and
-        # where the bar stands then.
-        for packet, bar in [(1, 10), (3, 43), (4, 60)]:
-            with self.subTest(data_packet=packet):
+        # Which data packet arrives unanswered as the printer leaves, or is
+        # being written as it leaves, and where the bar stands then. Only a
+        # printer that took the last data packet whole may have restarted.
+        for packet, bar, how in [(1, 10, "unplug_after"), (3, 43, "unplug_after"), (4, 60, "unplug_during")]:
+            with self.subTest(data_packet=packet, how=how):
                 self.bus.clear()
                 printer = self.ready()
                 checked = len(printer.packets)
-                printer.unplug_after = checked + 2 + packet  # the information, the begin packet, the data
+                setattr(printer, how, checked + 2 + packet)  # the information, the begin packet, the data
                 self.page.click("#start")
                 self.wait_state("failed")
                 self.assertShows("failed", texts.FAILED, progress=bar)

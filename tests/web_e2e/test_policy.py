@@ -12,7 +12,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN = """
 import signal, sys, usb_policy
-policy = usb_policy.UsbPolicy([sys.argv[1]])
+kind = usb_policy.UsbBlocked if sys.argv[3] == "blocked" else usb_policy.UsbPolicy
+policy = kind([sys.argv[1]])
 print(policy.path, flush=True)
 if sys.argv[2] == "fail":
     raise RuntimeError("a failing test run")
@@ -35,8 +36,8 @@ class PolicyFile(unittest.TestCase):
             os.remove(os.path.join(self.folder, name))
         os.rmdir(self.folder)
 
-    def start(self, origin, ending="wait"):
-        run = subprocess.Popen([sys.executable, "-c", RUN, origin, ending], cwd=HERE, text=True,
+    def start(self, origin, ending="wait", kind="granted"):
+        run = subprocess.Popen([sys.executable, "-c", RUN, origin, ending, kind], cwd=HERE, text=True,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                env=dict(os.environ, LMX_CHROMIUM_POLICY_DIR=self.folder))
         self.runs.append(run)
@@ -50,7 +51,10 @@ class PolicyFile(unittest.TestCase):
 
     def granted(self, path):
         with open(path) as f:
-            return json.load(f)["WebUsbAllowDevicesForUrls"][0]["urls"]
+            policy = json.load(f)
+        if "WebUsbBlockedForUrls" in policy:
+            return policy["WebUsbBlockedForUrls"]
+        return policy["WebUsbAllowDevicesForUrls"][0]["urls"]
 
     def test_removed_however_the_run_ends(self):
         for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, "fail"):
@@ -80,6 +84,22 @@ class PolicyFile(unittest.TestCase):
         first.wait(10)
         self.assertEqual(os.listdir(self.folder), [os.path.basename(second_path)])
         self.assertEqual(self.granted(second_path), both)
+
+
+    def test_blocked_origins_apart_from_the_grants(self):
+        # A run of an older harness rewrites the granting files whole: the
+        # blocking files are a family of their own, merged the same way.
+        _, granting = self.start("http://127.0.0.1:1")
+        first, blocking = self.start("http://localhost:1", kind="blocked")
+        _, second = self.start("http://localhost:2", kind="blocked")
+        self.assertEqual(self.granted(granting), ["http://127.0.0.1:1"])
+        self.assertEqual(self.granted(blocking), ["http://localhost:1", "http://localhost:2"])
+        self.assertEqual(self.granted(second), ["http://localhost:1", "http://localhost:2"])
+        first.kill()
+        first.wait()
+        _, third = self.start("http://localhost:3", kind="blocked")
+        self.assertFalse(os.path.exists(blocking), "the killed run's file was not swept")
+        self.assertEqual(self.granted(third), ["http://localhost:1", "http://localhost:2", "http://localhost:3"])
 
 
 if __name__ == "__main__":

@@ -9,7 +9,12 @@ Where one policy is set in several files Chromium takes the value of the
 file last in name order and merges nothing, so runs side by side (ctest -j2) would take each
 other's grant away. Each run therefore writes the origins of every live run
 into every live run's file, under a lock: whichever file wins, it holds all
-of them."""
+of them.
+
+The same holds for the origins where a run's browser must not let pages use
+USB at all (WebUsbBlockedForUrls): files of their own family, so that a run
+of an older harness, which rewrites the granting files whole, leaves them
+alone."""
 import contextlib
 import fcntl
 import json
@@ -24,7 +29,30 @@ FOLDER = os.environ.get("LMX_CHROMIUM_POLICY_DIR", "/etc/chromium/policies/manag
 VENDOR, PRODUCT = 0x4C5A, 0x0E17
 PREFIX = "lmx-web-e2e-"
 LOCK = os.path.join(tempfile.gettempdir(), "lmx-web-e2e-policy.lock")
-NAME = re.compile(re.escape(PREFIX) + r"(\d+)-[0-9a-f]+\.json$")
+
+
+class Family:
+    """Policy files of one kind: their names, and the policy each holds for
+    a set of origins."""
+
+    def __init__(self, prefix, policy):
+        self.prefix = prefix
+        self.name = re.compile(re.escape(prefix) + r"(\d+)-[0-9a-f]+\.json$")
+        self.policy = policy
+
+
+def _allow(origins):
+    return {"WebUsbAllowDevicesForUrls": [
+        {"devices": [{"vendor_id": VENDOR, "product_id": PRODUCT}], "urls": sorted(origins)}]}
+
+
+def _block(origins):
+    return {"WebUsbBlockedForUrls": sorted(origins)}
+
+
+GRANTS = Family(PREFIX, _allow)
+BLOCKS = Family(PREFIX + "blocked-", _block)
+NAME = GRANTS.name
 
 
 def _alive(pid):
@@ -44,26 +72,32 @@ def _locked():
         yield
 
 
-def _ours():
+def _ours(family=GRANTS):
     try:
         names = os.listdir(FOLDER)
     except FileNotFoundError:
         return []
-    return [os.path.join(FOLDER, name) for name in sorted(names) if NAME.match(name)]
+    return [os.path.join(FOLDER, name) for name in sorted(names) if family.name.match(name)]
 
 
-def _granted(path):
+def _origins(path):
+    """The origins a file of either family names."""
     try:
         with open(path) as f:
-            return set(json.load(f)["WebUsbAllowDevicesForUrls"][0]["urls"])
-    except (OSError, ValueError, KeyError, IndexError):
+            policy = json.load(f)
+    except (OSError, ValueError):
+        return set()
+    try:
+        if "WebUsbBlockedForUrls" in policy:
+            return set(policy["WebUsbBlockedForUrls"])
+        return set(policy["WebUsbAllowDevicesForUrls"][0]["urls"])
+    except (KeyError, IndexError, TypeError):
         return set()
 
 
-def _write(path, origins):
+def _write(path, origins, family=GRANTS):
     # Whole or not at all: a browser may read the folder at any moment.
-    policy = {"WebUsbAllowDevicesForUrls": [
-        {"devices": [{"vendor_id": VENDOR, "product_id": PRODUCT}], "urls": sorted(origins)}]}
+    policy = family.policy(origins)
     staged = os.path.join(os.path.dirname(FOLDER), "." + os.path.basename(path))
     with open(staged, "w") as f:
         json.dump(policy, f)
@@ -77,7 +111,7 @@ def remove_stale():
     except FileNotFoundError:
         return
     for name in names:
-        match = NAME.match(name)
+        match = GRANTS.name.match(name) or BLOCKS.name.match(name)
         if match and not _alive(int(match.group(1))):
             try:
                 os.remove(os.path.join(FOLDER, name))
@@ -86,16 +120,20 @@ def remove_stale():
 
 
 class UsbPolicy:
+    """The printer granted to pages of these origins."""
+    FAMILY = GRANTS
+
     def __init__(self, origins):
+        family = self.FAMILY
         os.makedirs(FOLDER, exist_ok=True)
-        self.path = os.path.join(FOLDER, "%s%d-%s.json" % (PREFIX, os.getpid(), secrets.token_hex(4)))
+        self.path = os.path.join(FOLDER, "%s%d-%s.json" % (family.prefix, os.getpid(), secrets.token_hex(4)))
         exit_cleanup.on_exit(self.remove)
         with _locked():
             remove_stale()
-            live = _ours()
-            granted = set(origins).union(*(_granted(path) for path in live))
+            live = _ours(family)
+            merged = set(origins).union(*(_origins(path) for path in live))
             for path in live + [self.path]:
-                _write(path, granted)
+                _write(path, merged, family)
 
     def remove(self):
         with _locked():
@@ -103,3 +141,9 @@ class UsbPolicy:
                 os.remove(self.path)
             except FileNotFoundError:
                 pass
+
+
+class UsbBlocked(UsbPolicy):
+    """No USB at all for pages of these origins, as a managed computer's
+    policy sets it."""
+    FAMILY = BLOCKS

@@ -5,6 +5,7 @@ a second); a fresh tab per test.
 
 Run under umockdev's preload (`umockdev-wrapper /usr/bin/python3 -m unittest
 ...`), with LMX_WEB_PAGE naming the built page's folder."""
+import json
 import os
 import re
 import sys
@@ -22,17 +23,22 @@ import usb_printer  # noqa: E402
 from cli_case import INFO_REQUEST, update_packets  # noqa: E402,F401
 from chromium import INSECURE_HOST, Chromium  # noqa: E402
 from page_server import PageServer  # noqa: E402
-from usb_policy import UsbPolicy  # noqa: E402
+from usb_policy import UsbBlocked, UsbPolicy  # noqa: E402
 from usb_printer import MODEL_A, MODEL_B  # noqa: E402,F401
 
 PAGE = os.environ.get("LMX_WEB_PAGE", os.path.join(SOURCE, "build", "web", "page"))
+
+
+def page_text(lang, key):
+    """One of the built page's texts, line breaks as the page shows them."""
+    with open(os.path.join(os.path.dirname(PAGE), "page-texts.json"), encoding="utf-8") as f:
+        return json.load(f)[lang][key].replace("\r\n", "\n")
 # Bounds a step that should end by itself; a passing one takes well under a
 # second, but two suites share two cores with other jobs.
 STATE_LIMIT = 20
 # A printer restarting with its new firmware leaves the bus this long after
-# its last reply. Sooner, and a loaded machine lets the browser tell the
-# page of the departure before it hands over that reply (the page then calls
-# the finished update failed: a race of the page's, left to the page).
+# its last reply, in the tests that are not about how soon it leaves
+# (test_restart plays the table's prompt restarts).
 RESTART_DELAY = 0.5
 
 with open(os.path.join(HERE, "recorder.js")) as f:
@@ -50,6 +56,10 @@ class Harness:
         self.origin = self.server.origin
         self.insecure_origin = "http://%s:%d" % (INSECURE_HOST, self.server.port)
         self.policy = UsbPolicy([self.origin])
+        # The same server under another name, whose pages the browser's
+        # managed policy forbids to use USB (read only when it starts).
+        self.blocked_origin = "http://localhost:%d" % self.server.port
+        self.blocking = UsbBlocked([self.blocked_origin])
         self.browser = Chromium(self.bus.program_environment())
         exit_cleanup.on_exit(self.browser.close)
 
@@ -83,7 +93,10 @@ class WebCase(unittest.TestCase):
         """The page, in a language forced by its address (None: the
         browser's)."""
         query = "?lang=" + lang if lang else ""
-        self.page.navigate((origin or self.harness.origin) + "/" + query)
+        try:
+            self.page.navigate((origin or self.harness.origin) + "/" + query)
+        except RuntimeError as error:
+            self.fail("%s\nbrowser log:\n%s" % (error, self.harness.browser.log_tail()))
 
     def wait_state(self, state, limit=STATE_LIMIT):
         try:

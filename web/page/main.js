@@ -28,6 +28,7 @@ if (framedByAnotherOrigin(window)) {
     updater: new UpdaterModule(globalThis.createLmxUpdater),
     guard: new FlashGuard(window, document, navigator),
     tabLock: new TabLock(navigator.locks),
+    platform: (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform,
   });
   controller.start();
 }

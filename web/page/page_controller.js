@@ -2,7 +2,8 @@
 // checked, the start button writes the firmware, the page waits for that
 // printer to leave the bus and then says the update is complete. It never
 // speaks the printer's protocol: the update logic does, in WebAssembly.
-import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED } from './updater_module.js';
+import { linkFailureMessage, MODULE_FAILED, surveyFailureMessage } from './failure_messages.js';
+import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED, ModuleLoadError } from './updater_module.js';
 
 // States in which an arriving or leaving printer is looked at again.
 const RECHECKED_ON_ARRIVAL = new Set(['no-device', 'checking', 'update-available', 'up-to-date', 'completed', 'failed']);
@@ -25,8 +26,9 @@ export function progressPosition(percent) {
 }
 
 export class PageController {
-  constructor({ view, printers, updater, guard, tabLock = null, returnWait = RETURN_WAIT_MS }) {
+  constructor({ view, printers, updater, guard, platform, tabLock = null, returnWait = RETURN_WAIT_MS }) {
     this.view = view;
+    this.platform = platform || '';  // the browser's platform, for the sentence about an open refused
     this.printers = printers;
     this.updater = updater;
     this.guard = guard;
@@ -42,6 +44,7 @@ export class PageController {
     this.busy = false;        // a check or the update is talking to a printer
     this.lookAgain = false;   // a change came while busy: survey once more
     this.startAfterCheck = false;
+    this.refusal = null;      // why the browser refused the chooser, once it did
   }
 
   unsupported() {
@@ -59,12 +62,12 @@ export class PageController {
     this.show('no-device');
     this.view.onStart(() => this.startUpdate());
     this.view.onChoose(() => this.choose());
-    this.printers.onArrival((device) => this.arrived(device));
-    this.printers.onDeparture((device) => this.left(device));
     if (this.updater.loaded && !(await this.updater.loaded())) {
-      this.show('unsupported', 'module-failed');
+      this.show('unsupported', MODULE_FAILED);
       return;
     }
+    this.printers.onArrival((device) => this.arrived(device));
+    this.printers.onDeparture((device) => this.left(device));
     await this.survey();
   }
 
@@ -102,7 +105,7 @@ export class PageController {
   async notBackGranted() {
     this.returnTimer = null;
     const quiet = () => !this.busy && !this.otherTabUpdating && WATCHED_FOR_RETURN.has(this.state);
-    if (!quiet() || (await this.printers.attached()).length > 0 || !quiet()) return;
+    if (!quiet() || (await this.attachedOrNone()).length > 0 || !quiet()) return;
     this.printer = null;
     this.show('no-device', 'choose-again');
   }
@@ -112,7 +115,7 @@ export class PageController {
   async surveyArrivalsAfterUpdate() {
     if (!this.arrivedWhileUpdating) return;
     this.arrivedWhileUpdating = false;
-    if ((await this.printers.attached()).length > 0) await this.survey();
+    if ((await this.attachedOrNone()).length > 0) await this.survey();
   }
 
   async choose() {
@@ -121,6 +124,7 @@ export class PageController {
       device = await this.printers.choose();
     } catch (error) {
       console.warn('lmx: the printer chooser failed', error);
+      this.showRefusal(error);
       return;
     }
     if (!device || !RECHECKED_ON_ARRIVAL.has(this.state)) return;
@@ -151,6 +155,7 @@ export class PageController {
       await this.waitForOtherTab();
       return;
     }
+    this.showRefusalAgain();
     if (this.startAfterCheck) {
       this.startAfterCheck = false;
       if (this.state === 'update-available') await this.startUpdate();
@@ -161,8 +166,51 @@ export class PageController {
     return this.tabLock ? this.tabLock.whileChecking(() => this.checkAttached()) : this.checkAttached();
   }
 
+  // The browser may refuse to list printers at all (a host's
+  // Permissions-Policy without usb).
+  async attachedOrRefusal() {
+    try {
+      return await this.printers.attached();
+    } catch (error) {
+      console.warn('lmx: the browser refused the list of printers', error);
+      this.printer = null;
+      this.show('no-device', surveyFailureMessage(error));
+      return null;
+    }
+  }
+
+  // The attached printers, none where the browser refuses the list.
+  async attachedOrNone() {
+    try {
+      return await this.printers.attached();
+    } catch (error) {
+      console.warn('lmx: the browser refused the list of printers', error);
+      return [];
+    }
+  }
+
+  // Why the browser refused the chooser, said where no printer is in use;
+  // a survey under way says it once it has found none.
+  showRefusal(error) {
+    const messageKey = surveyFailureMessage(error);
+    if (!messageKey) return;
+    this.refusal = messageKey;
+    if (this.state === 'no-device' && !this.busy) this.show('no-device', messageKey);
+  }
+
+  showRefusalAgain() {
+    if (this.refusal && this.state === 'no-device' && !this.printer) this.show('no-device', this.refusal);
+  }
+
+  // Why the last call could not use the attached printer, or undefined.
+  failureMessage() {
+    return linkFailureMessage(this.updater.lastFailure, this.platform) || undefined;
+  }
+
   async checkAttached() {
-    const printer = this.pick(await this.printers.attached());
+    const attached = await this.attachedOrRefusal();
+    if (!attached) return;
+    const printer = this.pick(attached);
     if (printer === SEVERAL) {
       // Never write to one of two printers the page cannot tell apart.
       this.printer = null;
@@ -185,17 +233,18 @@ export class PageController {
     this.printer = printer;
     try {
       if ((await this.updater.checkConnection(printer)) !== 1) {
-        this.show('no-device');
+        this.show('no-device', this.failureMessage());
         return;
       }
       this.show('checking');
       const result = await this.updater.checkFirmwareVersion(printer);
       if (result === CHECK_UPDATE_NEEDED) this.show('update-available');
       else if (result === CHECK_UP_TO_DATE) this.show('up-to-date');
-      else this.show('no-device');
+      else this.show('no-device', this.failureMessage());
     } catch (error) {
       console.warn('lmx: the check failed', error);
-      this.show('no-device');
+      if (error instanceof ModuleLoadError) this.show('unsupported', MODULE_FAILED);
+      else this.show('no-device');
     }
   }
 
@@ -232,7 +281,7 @@ export class PageController {
       if (this.tabLock) this.tabLock.release();
       this.show('failed');
       // A printer that left during the update may come back without its grant.
-      if (!(await this.printers.attached()).includes(printer)) this.waitForReturn();
+      if (!(await this.attachedOrNone()).includes(printer)) this.waitForReturn();
       await this.surveyArrivalsAfterUpdate();
       return;
     }
@@ -240,7 +289,7 @@ export class PageController {
     this.departing = printer;
     this.show('wait-disconnect');
     // It may have left before the state was shown.
-    const attached = await this.printers.attached();
+    const attached = await this.attachedOrNone();
     if (this.state === 'wait-disconnect' && !attached.includes(printer)) this.complete();
   }
 

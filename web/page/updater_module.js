@@ -4,19 +4,29 @@
 export const CHECK_UPDATE_NEEDED = 2;
 export const CHECK_UP_TO_DATE = 3;
 
-// createModule: lmx_updater.js's factory, missing when that script did not
-// load; a WebAssembly that cannot compile (a Content-Security-Policy
-// without wasm-unsafe-eval, JIT turned off) rejects what it returns.
-function load(createModule) {
-  if (typeof createModule !== 'function') return Promise.reject(new Error('lmx_updater.js did not load'));
-  return Promise.resolve().then(() => createModule({}));
+// The module's script did not load, or its WebAssembly did not compile.
+export class ModuleLoadError extends Error {
+  constructor(cause) {
+    super('the update logic could not be loaded', { cause });
+    this.name = 'ModuleLoadError';
+  }
+}
+
+async function load(createModule) {
+  if (typeof createModule !== 'function') throw new ModuleLoadError(new TypeError('createLmxUpdater is missing'));
+  try {
+    return await createModule({});
+  } catch (error) {
+    throw new ModuleLoadError(error);
+  }
 }
 
 export class UpdaterModule {
   constructor(createModule) {
     this.ready = load(createModule);
-    this.ready.catch(() => {});  // reported by loaded()
+    this.ready.catch(() => {});  // each call, and loaded(), report it
     this.queue = Promise.resolve();
+    this.lastFailure = null;     // why the link failed in the call that ended last
   }
 
   // False when the module cannot run in this browser.
@@ -35,9 +45,11 @@ export class UpdaterModule {
       const module = await this.ready;
       module.printer = printer;
       module.onProgress = onProgress || null;
+      module.linkFailure = null;
       try {
         return await module.ccall(name, 'number', [], [], { async: true });
       } finally {
+        this.lastFailure = module.linkFailure || null;
         module.printer = null;
         module.onProgress = null;
       }
