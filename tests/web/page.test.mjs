@@ -98,6 +98,16 @@ test('no printer at load; one that arrives later is checked the same way', BOUND
   await until('the arrival to be checked', stateIs(page, 'update-available'));
 });
 
+test("the browser's late announcement of a printer already checked starts no second check", BOUNDED, async () => {
+  const printer = new ScriptedPrinter();
+  const { usb, page } = await openPageWith(printer);
+  assert.equal(page.document.body.dataset.state, 'update-available');
+  usb.announce('connect', printer);
+  await sleep(50);
+  assert.deepEqual(page.document.states, ['no-device', 'checking', 'update-available']);
+  assert.equal(printer.writes.length, 1, 'only the check writes');
+});
+
 test('a printer not granted to the page is neither checked nor written', BOUNDED, async () => {
   const usb = new FakeUsb();
   const stranger = new ScriptedPrinter();

@@ -9,6 +9,8 @@ import { CHECK_UP_TO_DATE, CHECK_UPDATE_NEEDED, ModuleLoadError } from './update
 const RECHECKED_ON_ARRIVAL = new Set(['no-device', 'checking', 'update-available', 'up-to-date', 'completed', 'failed']);
 const RECHECKED_ON_DEPARTURE = new Set(['no-device', 'checking', 'update-available', 'up-to-date']);
 const SEVERAL = Symbol('several printers');
+// States in which the printer last looked at is being or has been checked.
+const SETTLED_OR_CHECKING = new Set(['checking', 'update-available', 'up-to-date']);
 // States in which the update runs: an arrival then is looked at once it ends.
 const UPDATING = new Set(['updating', 'wait-disconnect']);
 // States in which the printer the page used may leave without coming back:
@@ -76,8 +78,11 @@ export class PageController {
     this.view.show(state, messageKey);
   }
 
-  arrived() {
+  arrived(device) {
     this.stopWaitingForReturn();
+    // The browser may announce a printer the page has already found and is
+    // checking or has checked: a device that comes back is a new object.
+    if (device && device === this.printer && SETTLED_OR_CHECKING.has(this.state)) return undefined;
     if (RECHECKED_ON_ARRIVAL.has(this.state)) return this.survey();
     if (UPDATING.has(this.state)) this.arrivedWhileUpdating = true;
     return undefined;
