@@ -45,14 +45,19 @@ class SignalCase(CliCase):
 
 
 class DuringTheTransfer(SignalCase):
+    def warned_in_transfer(self, number):
+        """An update held in its transfer that has had one signal."""
+        self.bus.clear()
+        printer = self.bus.add_printer(model=MODEL_A, version=VERSION, hang_after=HANG_IN_TRANSFER)
+        process = self.start_program("update")
+        self.hang_in_transfer(printer)
+        self.signal_once(process, number)
+        return printer, process
+
     def test_first_signal_warns_and_the_flash_goes_on(self):
         for number in SIGNALS:
             with self.subTest(signal=number.name):
-                self.bus.clear()
-                printer = self.bus.add_printer(model=MODEL_A, version=VERSION, hang_after=HANG_IN_TRANSFER)
-                process = self.start_program("update")
-                self.hang_in_transfer(printer)
-                self.signal_once(process, number)
+                printer, process = self.warned_in_transfer(number)
                 self.assertIsNone(process.poll(), "one %s ended the update" % number.name)
                 self.assertEqual(self.system_bus.inhibitors(), [HOLD])
                 printer.resume()
@@ -65,11 +70,7 @@ class DuringTheTransfer(SignalCase):
     def test_second_signal_aborts_between_packets(self):
         for number in SIGNALS:
             with self.subTest(signal=number.name):
-                self.bus.clear()
-                printer = self.bus.add_printer(model=MODEL_A, version=VERSION, hang_after=HANG_IN_TRANSFER)
-                process = self.start_program("update")
-                self.hang_in_transfer(printer)
-                self.signal_once(process, number)
+                printer, process = self.warned_in_transfer(number)
                 process.send_signal(number)
                 run = self.finish(process)
                 self.assertFailureLine(run, EXIT_FAILED, "the update failed, aborted by a second Ctrl-C: ",
