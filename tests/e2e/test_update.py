@@ -67,9 +67,7 @@ class FullUpdate(E2ECase):
         # The burst that announces it may bring a second check, never more
         # than a check of the printer.
         self.s.wait_until_settled()
-        after_update = self.s.received()[len(INFO_REQUEST * 2 + update_packets(MODEL_A, 0x2400)):]
-        self.assertTrue(after_update and after_update == INFO_REQUEST * (len(after_update) // len(INFO_REQUEST)),
-                        after_update[:40])
+        self.assert_only_checks(self.s.received()[len(INFO_REQUEST * 2 + update_packets(MODEL_A, 0x2400)):])
         self.assert_alive()
 
     def test_model_b(self):
