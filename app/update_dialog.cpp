@@ -25,8 +25,10 @@ BEGIN_MESSAGE_MAP(CKR52xBriselUpdateDlg, CDialog)
     ON_MESSAGE(WM_SET_STATE, &CKR52xBriselUpdateDlg::OnSetState)
     ON_MESSAGE(WM_SET_PROGRESS, &CKR52xBriselUpdateDlg::OnSetProgress)
     ON_MESSAGE(WM_QUERYENDSESSION, &CKR52xBriselUpdateDlg::OnQueryEndSession)
+    ON_MESSAGE(WM_ENDSESSION, &CKR52xBriselUpdateDlg::OnEndSession)
     ON_MESSAGE(WM_TIMER, &CKR52xBriselUpdateDlg::OnTimer)
     ON_MESSAGE(WM_ACTIVATE, &CKR52xBriselUpdateDlg::OnActivate)
+    ON_MESSAGE(WM_SETFOCUS, &CKR52xBriselUpdateDlg::OnSetFocus)
     ON_BN_CLICKED(IDC_START_UPDATE, &CKR52xBriselUpdateDlg::OnBnClickedStartUpdate)
 END_MESSAGE_MAP()
 
@@ -84,9 +86,10 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
             StartCheckTask();
             break;
         case STATE_UPDATING:
-            break;  // the update is running
+            m_checkOwedAfterUpdate = true;  // the update is running
+            break;
         case STATE_WAIT_DISCONNECT:
-            if (CheckConnection() == 0) SetState(STATE_COMPLETED);
+            if (CFlashWritePeriod::PrinterHasLeft()) SetState(STATE_COMPLETED);
             break;
         default:
             return;
@@ -95,59 +98,35 @@ void CKR52xBriselUpdateDlg::StartConnectionCheck() {
     UpdateData(FALSE);
 }
 
-// Every change of the state passes here, so the flash is protected exactly
-// while the state says it may be being written.
+// Every change of the state and of the update's run passes here, so the
+// flash is protected exactly while it may be being written.
 void CKR52xBriselUpdateDlg::SetState(UpdateState state) {
     const UpdateState previous = m_state;
     m_state = state;
-    TimeTheFlashSettling(previous);
-    ProtectFlashWhileWriting();
+    m_flashPeriod.Follow(previous, m_state, UpdateRuns());
 }
 
-// From the press until the transfer's outcome, while the state shows the
-// update, and for a bounded time after a successful transfer: the printer
-// writes its flash then, and leaving the bus is its sign of having done so.
-// A printer that never leaves must not hold the PC for good.
-bool CKR52xBriselUpdateDlg::FlashMayBeWritten() const {
-    if (UpdateRuns() || m_state == STATE_UPDATING) return true;
-    return m_state == STATE_WAIT_DISCONNECT && !m_flashSettled;
-}
-
-void CKR52xBriselUpdateDlg::TimeTheFlashSettling(UpdateState previous) {
-    if (m_state == STATE_WAIT_DISCONNECT) {
-        if (previous != STATE_WAIT_DISCONNECT && m_hWnd != nullptr) {
-            m_flashSettled = false;
-            ::SetTimer(m_hWnd, kFlashSettledTimer, m_flashSettleMs, nullptr);
-        }
-        return;
-    }
-    if (previous == STATE_WAIT_DISCONNECT && m_hWnd != nullptr) ::KillTimer(m_hWnd, kFlashSettledTimer);
-    m_flashSettled = false;
-}
-
-void CKR52xBriselUpdateDlg::ProtectFlashWhileWriting() {
-    if (!FlashMayBeWritten()) {
-        m_flashGuard.Release();
-        return;
-    }
-    if (m_flashGuard.Engaged()) return;
-    CString reason;
-    LoadResourceString(reason, IDS_FLASH_GUARD_REASON);
-    m_flashGuard.Engage(m_hWnd, reason);
+void CKR52xBriselUpdateDlg::SetActivity(Activity activity) {
+    m_activity = activity;
+    m_flashPeriod.Follow(m_state, m_state, UpdateRuns());
 }
 
 void CKR52xBriselUpdateDlg::StartCheckTask() {
     switch (m_activity) {
         case Activity::kIdle:
             if (StartRecordedTask(ConnectionCheckThread, this, THREAD_PRIORITY_ABOVE_NORMAL) != nullptr) {
-                m_activity = Activity::kCheck;
+                SetActivity(Activity::kCheck);
             }
             break;
         case Activity::kCheck:
-            m_activity = Activity::kCheckWithAnotherOwed;
+            SetActivity(Activity::kCheckWithAnotherOwed);
+            break;
+        case Activity::kUpdate:
+            // Between the press and the update's outcome no check may open
+            // the printer; the change is looked at once the update has ended.
+            m_checkOwedAfterUpdate = true;
             break;
         case Activity::kCheckWithAnotherOwed:
-        case Activity::kUpdate:   // between the press and the update's outcome no check may open the printer
         case Activity::kClosing:
             break;
     }
@@ -158,8 +137,9 @@ void CKR52xBriselUpdateDlg::ApplyState() {
     if (row == nullptr) return;
     // Between the press and the update's first refresh the state still
     // reads "update available", but nothing may close the dialog or start
-    // a second update.
-    SetCloseCommand(row->closeEnabled && !UpdateRuns());
+    // a second update. Once the bound after the transfer has passed, the
+    // wait goes on and the dialog may be closed.
+    SetCloseCommand((row->closeEnabled || m_flashPeriod.BoundPassed()) && !m_flashPeriod.ForbidsClose());
     EnableStartButton(row->buttonEnabled && !UpdateRuns() ? TRUE : FALSE);
     if (row->messageId != 0) LoadResourceString(m_strMessage, row->messageId);
     if (row->progress >= 0) SetProgressClamped(row->progress);
@@ -191,16 +171,26 @@ void CKR52xBriselUpdateDlg::ParkFocus() {
 
 // Activating the dialog puts back the focus it had when it was deactivated,
 // even on a control disabled meanwhile (the start button, when a change of
-// the device list came while another window was in front).
+// the device list came while another window was in front); where it cannot,
+// the dialog picks its first text field and selects the whole text.
 void CKR52xBriselUpdateDlg::KeepFocusOffDisabledControls() {
     const HWND focus = ::GetFocus();
-    if (focus != nullptr && focus != m_hWnd && ::IsChild(m_hWnd, focus) && ::IsWindowEnabled(focus)) return;
+    const bool onTextField = focus != nullptr && (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+    if (focus != nullptr && focus != m_hWnd && ::IsChild(m_hWnd, focus) && ::IsWindowEnabled(focus) && !onTextField) return;
     ParkFocus();
 }
 
 LRESULT CKR52xBriselUpdateDlg::OnActivate(WPARAM wParam, LPARAM) {
     const LRESULT result = Default();
     if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && !IsIconic()) KeepFocusOffDisabledControls();
+    return result;
+}
+
+// A window restored from minimized was active all along: no activation
+// comes, the dialog gets the focus and hands it to the control it saved.
+LRESULT CKR52xBriselUpdateDlg::OnSetFocus(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    if (!IsIconic()) KeepFocusOffDisabledControls();
     return result;
 }
 
@@ -242,12 +232,23 @@ LRESULT CKR52xBriselUpdateDlg::OnRefreshUi(WPARAM, LPARAM) {
     // state was stored, and then no further device-list change will come:
     // look for it as soon as the state is shown.
     if (m_state == STATE_WAIT_DISCONNECT) {
+        m_checkOwedAfterUpdate = false;  // the presence check looks at the bus now
         StartConnectionCheck();
         return 0;
     }
+    const bool failureShown = m_state == STATE_FAILED;
     ApplyState();
     UpdateData(FALSE);
+    if (failureShown) CheckWhatChangedDuringTheUpdate();
     return 0;
+}
+
+// A printer plugged in again while a failing transfer ran announced itself
+// then, and no further change will come for it.
+void CKR52xBriselUpdateDlg::CheckWhatChangedDuringTheUpdate() {
+    if (!m_checkOwedAfterUpdate) return;
+    m_checkOwedAfterUpdate = false;
+    StartConnectionCheck();
 }
 
 LRESULT CKR52xBriselUpdateDlg::OnCheckResult(WPARAM wParam, LPARAM) {
@@ -255,17 +256,28 @@ LRESULT CKR52xBriselUpdateDlg::OnCheckResult(WPARAM wParam, LPARAM) {
     const bool anotherOwed = m_activity == Activity::kCheckWithAnotherOwed;
     // "Checking" is the running check's first word; any other code its answer.
     const bool answered = code != CHECK_CHECKING && (m_activity == Activity::kCheck || anotherOwed);
-    if (answered) m_activity = Activity::kIdle;
+    if (answered) SetActivity(Activity::kIdle);
     // Once the update has begun, no check answer may replace what it shows.
     const bool updateOwnsDialog =
         m_activity == Activity::kUpdate || m_state == STATE_UPDATING || m_state == STATE_WAIT_DISCONNECT;
     if (!updateOwnsDialog) {
-        SetState(StateForCheckResult(code));
+        SetState(StateForAnswer(code, answered && anotherOwed));
         ApplyState();
         UpdateData(FALSE);
     }
     if (answered) OnCheckAnswered(anotherOwed);
     return 0;
+}
+
+// Windows announces a plug or an unplug with a burst of device-list changes,
+// one per device node. After the completion the check that follows finds no
+// printer: the completion and its one instruction stand until a printer is
+// found again (its check's first word moves the dialog to checking). An
+// answer superseded by a check still owed is not shown: the dialog checks.
+UpdateState CKR52xBriselUpdateDlg::StateForAnswer(int code, bool anotherOwed) const {
+    const UpdateState answer = StateForCheckResult(code);
+    if (m_state == STATE_COMPLETED && answer == STATE_NO_DEVICE) return STATE_COMPLETED;
+    return anotherOwed ? STATE_CHECKING : answer;
 }
 
 void CKR52xBriselUpdateDlg::OnCheckAnswered(bool anotherOwed) {
@@ -286,7 +298,7 @@ LRESULT CKR52xBriselUpdateDlg::OnSetState(WPARAM wParam, LPARAM) {
     if (m_activity == Activity::kUpdate && (state == STATE_WAIT_DISCONNECT || state == STATE_FAILED)) {
         m_activity = Activity::kIdle;
     }
-    SetState(state);
+    SetState(state);  // also tells the flash period the update's run has ended
     return 0;
 }
 
@@ -296,20 +308,25 @@ LRESULT CKR52xBriselUpdateDlg::OnSetProgress(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKR52xBriselUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
-    if (wParam != kFlashSettledTimer) return Default();
-    ::KillTimer(m_hWnd, kFlashSettledTimer);
-    // The state and its texts stay: only the hold on the PC ends.
-    if (m_state == STATE_WAIT_DISCONNECT) {
-        m_flashSettled = true;
-        ProtectFlashWhileWriting();
+    if (wParam == kOwedCloseTimer) {
+        OnOwedCloseTimer();
+        return 0;
     }
+    if (!m_flashPeriod.OnTimer(wParam)) return Default();
+    // The state and its texts stay: the hold on the PC ends, and the dialog
+    // may be closed again.
+    if (m_state == STATE_WAIT_DISCONNECT) ApplyState();
     return 0;
 }
 
-LRESULT CKR52xBriselUpdateDlg::OnQueryEndSession(WPARAM wParam, LPARAM lParam) {
+LRESULT CKR52xBriselUpdateDlg::OnQueryEndSession(WPARAM, LPARAM) {
     // Windows asks before a shutdown or sign-out: not while the flash is written.
-    if (m_flashGuard.Engaged()) return FALSE;
-    return DefWindowProc(WM_QUERYENDSESSION, wParam, lParam);
+    return m_flashPeriod.AnswerQueryEndSession();
+}
+
+LRESULT CKR52xBriselUpdateDlg::OnEndSession(WPARAM wParam, LPARAM) {
+    m_flashPeriod.OnEndSession(static_cast<BOOL>(wParam));
+    return 0;
 }
 
 void CKR52xBriselUpdateDlg::OnBnClickedStartUpdate() {
@@ -334,18 +351,19 @@ void CKR52xBriselUpdateDlg::OnBnClickedStartUpdate() {
 }
 
 void CKR52xBriselUpdateDlg::StartUpdateTask() {
-    if (m_activity != Activity::kIdle || RunningTaskCount(UpdateThread) > 0) return;
+    // Also a press that waited for a check: Windows may have been told since
+    // that the session may end.
+    if (m_activity != Activity::kIdle || RunningTaskCount(UpdateThread) > 0 || !m_flashPeriod.AllowsStart()) return;
     // From the press on, before the task can run: nothing closes the dialog
     // and the PC neither sleeps nor shuts down, whatever reaches the queue
     // before the task's first message.
-    m_activity = Activity::kUpdate;
+    SetActivity(Activity::kUpdate);
+    m_checkOwedAfterUpdate = false;
     EnableStartButton(FALSE);
     SetCloseCommand(false);
-    ProtectFlashWhileWriting();
     if (StartRecordedTask(UpdateThread, nullptr, THREAD_PRIORITY_NORMAL) == nullptr) {
         // Nothing runs: the dialog shows its state again, and a new press may try again.
-        m_activity = Activity::kIdle;
-        ProtectFlashWhileWriting();
+        SetActivity(Activity::kIdle);
         ApplyState();
         UpdateData(FALSE);
     }
@@ -354,12 +372,42 @@ void CKR52xBriselUpdateDlg::StartUpdateTask() {
 // Decided from what runs, not from how the Close command looks: a close can
 // reach the queue before the command is grayed.
 BOOL CKR52xBriselUpdateDlg::CanClose() {
-    return !UpdateRuns() && m_state != STATE_UPDATING && m_state != STATE_WAIT_DISCONNECT;
+    if (m_flashPeriod.ForbidsClose()) return FALSE;
+    if (FailureBoxUp()) {
+        CloseOnceTheBoxIsDismissed();
+        return FALSE;
+    }
+    return TRUE;
 }
 
-// A WM_QUIT waits until the update task has ended (a failed update's task
-// ends when its box is dismissed).
-BOOL CKR52xBriselUpdateDlg::HoldsQuit() { return UpdateRuns() || RunningTaskCount(UpdateThread) > 0; }
+// A failed update's task waits for its box to be dismissed.
+bool CKR52xBriselUpdateDlg::FailureBoxUp() const { return !UpdateRuns() && RunningTaskCount(UpdateThread) > 0; }
+
+// Closing now would hide the dialog while its box, which has no taskbar
+// button, waits behind other windows: the process would stay, invisible,
+// holding the single-instance mutex. The dialog stays, the box comes to
+// the front, and the close follows its dismissal.
+void CKR52xBriselUpdateDlg::CloseOnceTheBoxIsDismissed() {
+    const HWND box = ::GetLastActivePopup(m_hWnd);
+    if (box != nullptr && box != m_hWnd) ::SetForegroundWindow(box);
+    if (m_closeOwed) return;
+    m_closeOwed = true;
+    ::SetTimer(m_hWnd, kOwedCloseTimer, kOwedCloseRecheckMs, nullptr);
+}
+
+void CKR52xBriselUpdateDlg::OnOwedCloseTimer() {
+    if (FailureBoxUp()) return;
+    ::KillTimer(m_hWnd, kOwedCloseTimer);
+    m_closeOwed = false;
+    if (CanClose()) EndDialog(IDCANCEL);
+}
+
+// A WM_QUIT waits while the flash may be written, as a close does, and
+// until the update task has ended (a failed update's task ends when its box
+// is dismissed).
+BOOL CKR52xBriselUpdateDlg::HoldsQuit() {
+    return m_flashPeriod.ForbidsQuit() || RunningTaskCount(UpdateThread) > 0;
+}
 
 BOOL CKR52xBriselUpdateDlg::DestroyWindow() {
     if (m_hWnd != nullptr) ::RemovePropW(m_hWnd, kSingleInstanceName);
@@ -367,8 +415,8 @@ BOOL CKR52xBriselUpdateDlg::DestroyWindow() {
     // An update task is waited for without limit, as its transfer waits:
     // neither the guard nor the process may end under it.
     WaitForRecordedTasks(UpdateThread, INFINITE);
-    if (m_hWnd != nullptr) ::KillTimer(m_hWnd, kFlashSettledTimer);
-    m_flashGuard.Release();
+    if (m_hWnd != nullptr) ::KillTimer(m_hWnd, kOwedCloseTimer);
+    m_flashPeriod.End();
     const BOOL tasksEnded = WaitForRecordedTasks(kTaskWaitMs);
     const BOOL destroyed = CBasicDlg::DestroyWindow();
     // A task still running would outlive the objects it uses once start-up

@@ -2,7 +2,7 @@
 // The program's one window: description, status message, progress bar,
 // start button and version label, all derived from one byte of state.
 #include "app/basic_dialog.h"
-#include "app/flash_guard.h"
+#include "app/flash_write_period.h"
 #include "app/update_messages.h"
 #include "framework/framework.h"
 
@@ -14,18 +14,16 @@ public:
     BOOL DestroyWindow() override;
     UpdateState GetState() const { return m_state; }
 
-    // How long the flash guard outlasts a successful transfer while the
-    // printer has not left the bus. The printer writes the image to its flash
-    // in about 10 s and then restarts; two minutes leave room for a slow
-    // printer and a slow re-enumeration, and bound what a printer that never
-    // leaves (or a second one on the bus) costs: the PC kept from sleeping
-    // and shutdowns held, on a laptop's battery.
-    static constexpr UINT kFlashSettleMs = 120000;
-    // The dialog's timer for that bound; a WM_TIMER with this id ends the
-    // guard's hold after the transfer.
-    static constexpr UINT_PTR kFlashSettledTimer = 1;
+    // The bound after a successful transfer (see CFlashWritePeriod) and the
+    // dialog's timer that ends it.
+    static constexpr UINT kFlashSettleMs = CFlashWritePeriod::kSettleMs;
+    static constexpr UINT_PTR kFlashSettledTimer = CFlashWritePeriod::kSettledTimer;
+    // The timer that asks, while a close waits for the failure box to be
+    // dismissed, whether it has been.
+    static constexpr UINT_PTR kOwedCloseTimer = 2;
+    static constexpr UINT kOwedCloseRecheckMs = 100;
     // Tests shorten the bound; set before the update starts.
-    void SetFlashSettleTime(UINT ms) { m_flashSettleMs = ms; }
+    void SetFlashSettleTime(UINT ms) { m_flashPeriod.SetSettleTime(ms); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -45,8 +43,10 @@ protected:
     afx_msg LRESULT OnSetState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetProgress(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
     afx_msg void OnBnClickedStartUpdate();
     DECLARE_MESSAGE_MAP()
 
@@ -65,18 +65,21 @@ private:
     BOOL CanClose() override;
     BOOL HoldsQuit() override;
     bool UpdateRuns() const { return m_activity == Activity::kUpdate; }
-    bool FlashMayBeWritten() const;
+    bool FailureBoxUp() const;
 
     void SetState(UpdateState state);
+    void SetActivity(Activity activity);
+    UpdateState StateForAnswer(int code, bool anotherOwed) const;
     void StartCheckTask();
     void OnCheckAnswered(bool anotherOwed);
+    void CheckWhatChangedDuringTheUpdate();
     void StartUpdateTask();
     void EnableStartButton(BOOL enable);
     void SetCloseCommand(bool enabled);
     void ParkFocus();
     void KeepFocusOffDisabledControls();
-    void ProtectFlashWhileWriting();
-    void TimeTheFlashSettling(UpdateState previous);
+    void CloseOnceTheBoxIsDismissed();
+    void OnOwedCloseTimer();
 
     HICON m_hIcon;
     CString m_strVersion;
@@ -89,8 +92,9 @@ private:
     Activity m_activity = Activity::kIdle;
     // A press of the start button while a check runs waits for its answer.
     BOOL m_bStartAfterCheck = FALSE;
-    CFlashGuard m_flashGuard;
-    // Set when kFlashSettleMs have passed in STATE_WAIT_DISCONNECT.
-    bool m_flashSettled = false;
-    UINT m_flashSettleMs = kFlashSettleMs;
+    // A device-list change while the update ran: checked once it has ended.
+    bool m_checkOwedAfterUpdate = false;
+    // A close that came while the failure box was up: done once it is dismissed.
+    bool m_closeOwed = false;
+    CFlashWritePeriod m_flashPeriod{*this};
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "usb_printer_listing.h"
 #include "usb_system_platform.h"
 
 namespace {
@@ -74,12 +75,7 @@ int CUSBCommunication::FindDevice() {
 bool CUSBCommunication::PathHasPrefix(DWORD detailSize) const {
     const std::size_t unitsInBlock =
         (detailSize - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) / sizeof(WCHAR);
-    const WCHAR* path = m_pDetailData->DevicePath;
-    for (int i = 0; i < kDevicePathPrefixLength; ++i) {
-        // The path ends at its terminator or at the end of the block.
-        if (static_cast<std::size_t>(i) >= unitsInBlock || path[i] != kDevicePathPrefix[i]) return false;
-    }
-    return true;
+    return DevicePathHasPrinterPrefix(m_pDetailData->DevicePath, unitsInBlock);
 }
 
 int CUSBCommunication::OpenDevice() {

@@ -57,6 +57,9 @@ def measure_updates(s, runs):
     pid = s.updaters[0].pid
     mark = wait_ready(s, 0)
     for run in range(runs):
+        # The rest of a replug's burst of device-list changes, and the checks
+        # it brings, go first: a check would disable the button.
+        s.wait_until_settled()
         if run == 0:
             time.sleep(1.0)
             memory["idle"] = proc_status(pid)

@@ -1,5 +1,8 @@
 /* Tells every top-level window that the device list changed, as the
- * system does when a USB device arrives or leaves.
+ * system does when a USB device arrives or leaves: not once but in a burst,
+ * one change per device node that comes or goes (the device, its
+ * interfaces, their drivers), each sent to every window before the next.
+ * The one argument is the number of changes in the burst (default 1).
  *
  * Sent to each window on its own rather than through HWND_BROADCAST: Wine's
  * broadcast reports success even for a window that never answered, and the
@@ -9,6 +12,7 @@
 #include <windows.h>
 #include <dbt.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #define ANSWER_MS 10000
 
@@ -37,10 +41,14 @@ static BOOL CALLBACK Tell(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
+    int changes = argc > 1 ? atoi(argv[1]) : 1;
     int unanswered = 0;
-    EnumWindows(Tell, (LPARAM)&unanswered);
-    printf("%d windows did not handle it\n", unanswered);
+    if (changes < 1)
+        changes = 1;
+    for (int i = 0; i < changes; i++)
+        EnumWindows(Tell, (LPARAM)&unanswered);
+    printf("%d changes; %d times a window did not handle one\n", changes, unanswered);
     return unanswered;
 }

@@ -12,7 +12,10 @@ Control: a Unix stream socket; one JSON object per line in, one JSON object
 per line out (see sim/simctl.py). Commands:
   add      name, model, version, extra (hex), reply, pipes, path, hang_after,
            unplug_after, leave_after_reply, delay (seconds before each
-           reply; default 0)
+           reply; default 0), burst (device-list changes that announce
+           each plug and unplug; default BURST), held_elsewhere (listed,
+           but another program has it open: every open fails; default
+           false)
            reply: "normal" | "len:N" (header announces N, payload cut to N)
                   | "short:N" (header announces the full payload, N bytes sent)
   set      name and any field of add that is to change
@@ -22,6 +25,11 @@ per line out (see sim/simctl.py). Commands:
               device-change broadcasts are still running
   packets  name -> the packets received so far
   quit
+Windows announces a plug or an unplug with a burst of device-list changes,
+one per device node that comes or goes, several to a dozen: each
+announcement here is one broadcast.exe run sending `burst` changes to every
+window in turn. WinUSB serves one program at a time: a printer another
+program holds stays listed, and opening it fails.
 Faults: hang_after N stops answering once N packets have been received
 (0: never answer); unplug_after N unplugs right after packet N arrives,
 without answering it; leave_after_reply N answers packet N and leaves the
@@ -59,6 +67,9 @@ CMD_INFO = b"\x1b\x49"
 # take to handle the broadcast, and how long its reply waits for the host.
 BROADCAST_WAIT = 60.0
 READ_GRACE = 30.0
+# Device-list changes per plug or unplug: the device node, its interface's
+# and a hub port's, and one more for the driver's arrival or departure.
+BURST = 4
 
 
 class Printer:
@@ -76,11 +87,14 @@ class Printer:
         self.unplug_after = None
         self.leave_after_reply = None
         self.delay = 0.0
-        self.configure(fields)
+        self.burst = BURST
+        self.held_elsewhere = False
         self.master = self.slave = None
+        self.tty_name = None
         # Off the bus for the host, with the pty kept until its last reply
         # has been read.
         self.leaving = False
+        self.configure(fields)
         self.buffer = bytearray()
         self.packets = []
         self.received = 0
@@ -91,11 +105,13 @@ class Printer:
 
     def configure(self, fields):
         for key in ("model", "version", "reply", "pipes", "hang_after", "unplug_after", "leave_after_reply",
-                    "delay"):
+                    "delay", "burst", "held_elsewhere"):
             if key in fields:
                 setattr(self, key, fields[key])
         if "extra" in fields:
             self.extra = bytes.fromhex(fields["extra"])
+        if "held_elsewhere" in fields and self.plugged and not self.leaving:
+            self.link()
 
     @property
     def plugged(self):
@@ -122,9 +138,8 @@ class Printer:
         self.master, self.slave = pty.openpty()
         tty.setraw(self.slave)
         os.set_blocking(self.master, False)
-        if os.path.lexists(self.link_name):
-            os.unlink(self.link_name)
-        os.symlink(os.ttyname(self.slave), self.link_name)
+        self.tty_name = os.ttyname(self.slave)
+        self.link()
         self.sim.selector.register(self.master, selectors.EVENT_READ, self)
         self.buffer.clear()
         self.received = 0
@@ -144,6 +159,13 @@ class Printer:
     def unlink(self):
         if os.path.lexists(self.link_name):
             os.unlink(self.link_name)
+
+    def link(self):
+        """The device path opens the pty, except while another program holds
+        the printer: then the path leads nowhere and every open fails."""
+        self.unlink()
+        if not self.held_elsewhere:
+            os.symlink(self.tty_name, self.link_name)
 
     def leave(self):
         """Gone for the host's enumeration and opens; the pty stays."""
@@ -234,7 +256,8 @@ class Printer:
 
     def status(self):
         return {"name": self.name, "path": self.path, "plugged": self.listed, "received": self.received,
-                "packets": len(self.packets), "model": self.model, "version": self.version}
+                "packets": len(self.packets), "model": self.model, "version": self.version,
+                "held_elsewhere": self.held_elsewhere}
 
 
 class Leaving:
@@ -275,16 +298,17 @@ class Simulator:
             out.writelines(lines)
         os.replace(temp, os.path.join(self.state_dir, "devices.txt"))
 
-    def broadcast(self):
-        """The device-change broadcast a real system sends after an arrival
-        or removal: WM_DEVICECHANGE / DBT_DEVNODES_CHANGED to every window.
-        Returns the running broadcast.exe, or None without one."""
+    def broadcast(self, printer):
+        """The device-change broadcasts a real system sends after an arrival
+        or removal: a burst of WM_DEVICECHANGE / DBT_DEVNODES_CHANGED to
+        every window. Returns the running broadcast.exe, or None without one."""
         if not self.broadcast_exe:
             return None
         # The caller's environment names the prefix's architecture and loader.
         env = wine_env(self.prefix, os.environ.get("WINEARCH", "win32"))
         with open(os.path.join(self.workdir, "broadcast.log"), "ab") as log:
-            child = subprocess.Popen(wine(env) + [self.broadcast_exe], env=env, stdout=log, stderr=log)
+            child = subprocess.Popen(wine(env) + [self.broadcast_exe, str(max(1, int(printer.burst)))], env=env,
+                                     stdout=log, stderr=log)
         self.children = [c for c in self.children if c.poll() is None] + [child]
         return child
 
@@ -305,7 +329,7 @@ class Simulator:
         printer.unplug()
         self.write_state()
         if broadcast:
-            self.broadcast()
+            self.broadcast(printer)
 
     def plug(self, printer, broadcast=True):
         if printer.leaving:
@@ -314,7 +338,7 @@ class Simulator:
             printer.plug()
         self.write_state()
         if broadcast:
-            self.broadcast()
+            self.broadcast(printer)
 
     def leave(self, printer, reply):
         """leave_after_reply: off the bus, the broadcast, then the reply (see
@@ -322,7 +346,7 @@ class Simulator:
         self.pending = [item for item in self.pending if item[1] is not printer]
         printer.leave()
         self.write_state()
-        self.leavings[printer.name] = Leaving(printer, reply, self.broadcast())
+        self.leavings[printer.name] = Leaving(printer, reply, self.broadcast(printer))
 
     def finish_leaving(self, printer, why):
         if self.leavings.pop(printer.name, None) is None:

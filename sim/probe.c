@@ -9,6 +9,10 @@
  *            asks the dialog whether the session may end (WM_QUERYENDSESSION
  *            with lParam, default 0: shutdown or restart) and prints its
  *            answer (0: it refuses)
+ *   endsession [wParam]
+ *            tells the dialog whether the session ends after all
+ *            (WM_ENDSESSION with wParam, default 0: it goes on, as Windows
+ *            says when a program refused)
  *   change   sends the dialog a device-list change (WM_DEVICECHANGE,
  *            DBT_DEVNODES_CHANGED) and waits until it has handled it
  *   measure  asks the agent inside the updater to record the process's
@@ -251,6 +255,8 @@ int main(void)
             Close();
         else if (!strncmp(command, "queryend", 8) && (command[8] == 0 || command[8] == ' '))
             SendToDialog(WM_QUERYENDSESSION, 0, (LPARAM)strtoul(command + 8, NULL, 0));
+        else if (!strncmp(command, "endsession", 10) && (command[10] == 0 || command[10] == ' '))
+            SendToDialog(WM_ENDSESSION, (WPARAM)strtoul(command + 10, NULL, 0), 0);
         else if (!strcmp(command, "change"))
             SendToDialog(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
         else if (!strcmp(command, "measure"))

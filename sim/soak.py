@@ -105,6 +105,9 @@ class Soak:
     def update_once(self):
         """Update, wait for the printer to leave, then it comes back with
         the old firmware and is found in need of the update again."""
+        # The rest of the replug's burst of device-list changes, and the
+        # checks it brings, go first: a check would disable the button.
+        self.s.wait_until_settled()
         self.records.poll()
         mark = len(self.records.items)
         reply = self.s.probe.command("click")

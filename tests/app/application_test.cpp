@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "app/instance_name.h"
@@ -146,6 +147,37 @@ TEST_F(VersionLabel, UnreadableInformationGivesTheFixedFallback) {
 
 // --- start-up -------------------------------------------------------------
 
+// Stands for the system's mutex calls: counts the requests and answers
+// with the error a running instance causes.
+class MutexRecorder {
+public:
+    explicit MutexRecorder(DWORD error) {
+        Requests() = 0;
+        Error() = error;
+        m_previous = SetSingleInstanceApi({&Create, &LastError});
+    }
+    ~MutexRecorder() { SetSingleInstanceApi(m_previous); }
+    MutexRecorder(const MutexRecorder&) = delete;
+    MutexRecorder& operator=(const MutexRecorder&) = delete;
+
+    static int& Requests() {
+        static int requests = 0;
+        return requests;
+    }
+
+private:
+    static DWORD& Error() {
+        static DWORD error = ERROR_SUCCESS;
+        return error;
+    }
+    static HANDLE WINAPI Create(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name) {
+        if (name != nullptr && std::wstring(name) == kSingleInstanceName) ++Requests();
+        return Error() == ERROR_ACCESS_DENIED ? nullptr : reinterpret_cast<HANDLE>(0x4321);
+    }
+    static DWORD WINAPI LastError() { return Error(); }
+    SingleInstanceApi m_previous;
+};
+
 // Records the restriction of the DLL search instead of making it (the real
 // one would hold for the rest of this test program), and what existed then.
 class DllSearchRecorder {
@@ -166,7 +198,7 @@ public:
         int restricted = 0;        // SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)
         int otherCalls = 0;        // anything else asked of it
         int windowsThen = -1;      // windows of the calling thread at that moment
-        bool instanceFoundThen = false;
+        int mutexRequestsThen = -1;  // single-instance mutexes asked for by then
         bool mainWindowThen = false;
     };
     static Calls& Record() {
@@ -191,7 +223,7 @@ private:
         int windows = 0;
         ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windows));
         Record().windowsThen = windows;
-        Record().instanceFoundThen = FindRunningInstanceWindow() != nullptr;
+        Record().mutexRequestsThen = MutexRecorder::Requests();
         Record().mainWindowThen = g_testApplication.m_pMainWnd != nullptr;
         return ::GetModuleHandleW(name);
     }
@@ -245,16 +277,35 @@ TEST(StartUp, TheFirstInstanceRunsTheDialogAsItsMainWindow) {
 // A second instance ends right after the single-instance check; the search
 // is restricted before even that.
 TEST(StartUp, TheDllSearchIsRestrictedBeforeTheSingleInstanceCheck) {
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kSingleInstanceName);
-    ASSERT_NE(nullptr, mutex);
+    const MutexRecorder mutex(ERROR_ALREADY_EXISTS);
     ScopedFakePrinter printer;
     DllSearchRecorder dllSearch;
     EXPECT_FALSE(g_testApplication.InitInstance());
     const auto& record = DllSearchRecorder::Record();
     EXPECT_EQ(1, record.restricted);
     EXPECT_EQ(0, record.otherCalls);
-    EXPECT_FALSE(record.instanceFoundThen);
-    ::CloseHandle(mutex);
+    EXPECT_EQ(0, record.mutexRequestsThen) << "the mutex was asked for before the search was restricted";
+    EXPECT_EQ(1, MutexRecorder::Requests());
+}
+
+// What the mutex request reports decides whether another instance runs. A
+// copy started elevated made the mutex with rights a normal copy lacks: the
+// normal copy is denied access to it, and must not run as the first.
+TEST(StartUp, TheMutexDecidesWhetherAnotherInstanceRuns) {
+    const struct {
+        DWORD error;
+        BOOL first;
+    } cases[] = {
+        {ERROR_SUCCESS, TRUE},
+        {ERROR_ALREADY_EXISTS, FALSE},
+        {ERROR_ACCESS_DENIED, FALSE},
+        {ERROR_INVALID_HANDLE, TRUE},  // the name taken by another kind of object
+    };
+    for (const auto& c : cases) {
+        const MutexRecorder mutex(c.error);
+        EXPECT_EQ(c.first, ClaimSingleInstance()) << "error " << c.error;
+        EXPECT_EQ(1, MutexRecorder::Requests()) << "error " << c.error;
+    }
 }
 
 TEST(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndShowsNothing) {

@@ -160,11 +160,20 @@ TEST_F(DialogTest, ProgressIsClampedToTheBarsRange) {
 }
 
 // Here no task runs whatever the state says; a change in state 1 starts
-// the check it owes at once.
+// the check it owes at once. A check that finds no printer shows that,
+// except after the completion, whose instruction stands.
+struct ChangeCase {
+    UpdateState first;
+    bool startsCheck;
+    UpdateState after;
+};
+
 TEST_F(DialogTest, DeviceListChangeStartsACheckOnlyWhereNoTaskRuns) {
-    const std::pair<UpdateState, bool> cases[] = {
-        {STATE_NO_DEVICE, true}, {STATE_CHECKING, true},  {STATE_UPDATE_AVAILABLE, true}, {STATE_UP_TO_DATE, true},
-        {STATE_UPDATING, false}, {STATE_COMPLETED, true}, {STATE_FAILED, true},
+    const ChangeCase cases[] = {
+        {STATE_NO_DEVICE, true, STATE_NO_DEVICE},         {STATE_CHECKING, true, STATE_NO_DEVICE},
+        {STATE_UPDATE_AVAILABLE, true, STATE_NO_DEVICE},  {STATE_UP_TO_DATE, true, STATE_NO_DEVICE},
+        {STATE_UPDATING, false, STATE_UPDATING},          {STATE_COMPLETED, true, STATE_COMPLETED},
+        {STATE_FAILED, true, STATE_NO_DEVICE},
     };
     SetPrinter(false);
     Open();
@@ -177,20 +186,19 @@ TEST_F(DialogTest, DeviceListChangeStartsACheckOnlyWhereNoTaskRuns) {
         runner->ClearMessages();
         printer.state.HoldOpens();
         runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-        EXPECT_EQ(c.second ? 1 : 0, RunningTaskCount(ConnectionCheckThread)) << where;
-        if (c.second) {
+        EXPECT_EQ(c.startsCheck ? 1 : 0, RunningTaskCount(ConnectionCheckThread)) << where;
+        if (c.startsCheck) {
             EXPECT_NE(nullptr, g_pWorkerThread) << where;
         }
         printer.state.ReleaseOpens();
         ASSERT_TRUE(WaitForRecordedTasks(10000));
-        if (c.second) {
+        if (c.startsCheck) {
             ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult(); })) << where;
             EXPECT_EQ(std::vector<PostedMessage>({{WM_CHECK_RESULT, CHECK_FAILED}}), runner->Messages()) << where;
-            EXPECT_EQ(STATE_NO_DEVICE, runner->State()) << where;
         } else {
             EXPECT_TRUE(runner->Messages().empty()) << where;
-            EXPECT_EQ(c.first, runner->State()) << where;
         }
+        EXPECT_EQ(c.after, runner->State()) << where;
         EXPECT_EQ(nullptr, g_pWorkerThread) << where;
     }
 }
@@ -238,22 +246,34 @@ TEST_F(DialogTest, OtherDeviceEventsAreIgnored) {
     EXPECT_EQ(1, printer.state.opens);
 }
 
+// The printer writes its flash until it leaves the bus. One that another
+// program holds (WinUSB serves one at a time) cannot be opened here, and is
+// still there.
 TEST_F(DialogTest, WaitingForDisconnectChecksPresenceOnEachChange) {
-    SetPrinter(true, MODEL_A, 0x2600);
-    Open();
-    runner->Post(WM_SET_PROGRESS, 60);
-    runner->ShowState(STATE_WAIT_DISCONNECT);
-    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State()) << "printer still there";
-    EXPECT_FALSE(runner->CloseEnabled());
-    EXPECT_EQ(60, runner->BarPosition());
-    EXPECT_EQ(0, RunningTaskCount());
+    const struct {
+        const char* name;
+        bool heldElsewhere;
+    } stillThere[] = {{"still attached", false}, {"held by another program", true}};
+    for (const auto& c : stillThere) {
+        SetPrinter(true, MODEL_A, 0x2600);
+        Open();
+        runner->Post(WM_SET_PROGRESS, 60);
+        runner->ShowState(STATE_WAIT_DISCONNECT);
+        printer.state.heldElsewhere = c.heldElsewhere;
+        runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+        EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State()) << c.name;
+        EXPECT_FALSE(runner->CloseEnabled()) << c.name;
+        EXPECT_EQ(60, runner->BarPosition()) << c.name;
+        EXPECT_EQ(0, RunningTaskCount()) << c.name;
 
-    SetPrinter(false);
-    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    EXPECT_EQ(STATE_COMPLETED, runner->State());
-    ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "printer gone");
-    EXPECT_EQ(0, RunningTaskCount()) << "the presence check runs on the dialog's own thread";
+        SetPrinter(false);
+        runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+        EXPECT_EQ(STATE_COMPLETED, runner->State()) << c.name;
+        ExpectShows(true, false, IDS_MSG_COMPLETED, 100, c.name);
+        EXPECT_EQ(0, RunningTaskCount()) << c.name << ": the presence check runs on the dialog's own thread";
+        printer.state.heldElsewhere = false;
+        runner.reset();
+    }
 }
 
 TEST_F(DialogTest, EnterNeverClosesTheDialog) {

@@ -180,31 +180,54 @@ TEST_F(UpdateTest, NoCloseEndsTheDialogFromThePressOn) {
 }
 
 // A WM_QUIT (someone ending the program's thread) while the image is
-// written: the loop goes on until the task has ended, then passes it on.
-TEST_F(UpdateTest, AQuitDuringTheUpdateIsHonouredOnceTheTaskHasEnded) {
-    OpenReady();
-    printer.state.gateFromOpen = printer.state.opens + 1;
-    printer.state.HoldOpens();
-    ::ResetEvent(printer.state.openAtGate);
-    runner->ClickStart();
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000));
-    ASSERT_TRUE(::PostThreadMessageW(::GetWindowThreadProcessId(runner->Hwnd(), nullptr), WM_QUIT, 7, 0));
-    ::Sleep(3 * CDialog::kHeldQuitRecheckMs);
-    runner->Flush();
-    EXPECT_FALSE(runner->Finished());
-    EXPECT_NE(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << "the dialog went on to close";
-    EXPECT_TRUE(::IsWindowVisible(runner->Hwnd()));
-    EXPECT_EQ(STATE_UPDATING, runner->State());
+// written, or while the printer may still write it to its flash after the
+// transfer: the loop goes on until the printer has left the bus or the
+// bound after the transfer has passed, then passes it on.
+struct FlashWriteEnd {
+    const char* name;
+    bool printerLeaves;  // or else the bound passes
+};
 
-    printer.state.ReleaseOpens();
-    ASSERT_TRUE(runner->WaitFinished(10000));
-    const auto messages = runner->Messages();
-    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), PostedMessage{WM_SET_STATE, STATE_WAIT_DISCONNECT}))
-        << Describe(messages);
-    EXPECT_EQ(1, printer.state.updateBegins);
-    EXPECT_EQ(-1, runner->Result());
-    EXPECT_EQ(7, runner->QuitPassedOn()) << "the quit reaches the loop outside the dialog's";
-    EXPECT_EQ(0, RunningTaskCount());
+TEST_F(UpdateTest, AQuitIsHonouredOnlyOnceTheFlashCannotBeWrittenAnyMore) {
+    const FlashWriteEnd ends[] = {{"the printer leaves the bus", true}, {"the bound passes", false}};
+    for (const auto& e : ends) {
+        OpenReady();
+        printer.state.gateFromOpen = printer.state.opens + 1;
+        printer.state.HoldOpens();
+        ::ResetEvent(printer.state.openAtGate);
+        runner->ClickStart();
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000)) << e.name;
+        ASSERT_TRUE(::PostThreadMessageW(::GetWindowThreadProcessId(runner->Hwnd(), nullptr), WM_QUIT, 7, 0));
+        ::Sleep(3 * CDialog::kHeldQuitRecheckMs);
+        runner->Flush();
+        EXPECT_FALSE(runner->Finished()) << e.name;
+        EXPECT_NE(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << e.name << ": the dialog went on to close";
+        EXPECT_EQ(STATE_UPDATING, runner->State()) << e.name;
+
+        // The transfer ends; the printer, still on the bus, writes its flash.
+        printer.state.ReleaseOpens();
+        ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << e.name << ": " << Describe(runner->Messages());
+        ASSERT_TRUE(WaitForRecordedTasks(10000));
+        ::Sleep(3 * CDialog::kHeldQuitRecheckMs);
+        runner->Flush();
+        EXPECT_FALSE(runner->Finished()) << e.name << ": ended while the printer may write its flash";
+        EXPECT_TRUE(::IsWindowVisible(runner->Hwnd())) << e.name;
+        EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State()) << e.name;
+
+        if (e.printerLeaves) {
+            SetPrinter(false);
+            runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+        } else {
+            runner->Send(WM_TIMER, CKR52xBriselUpdateDlg::kFlashSettledTimer);
+        }
+        ASSERT_TRUE(runner->WaitFinished(10000)) << e.name;
+        EXPECT_EQ(1, printer.state.updateBegins) << e.name;
+        EXPECT_EQ(-1, runner->Result()) << e.name;
+        EXPECT_EQ(7, runner->QuitPassedOn()) << e.name << ": the quit reaches the loop outside the dialog's";
+        EXPECT_EQ(0, RunningTaskCount()) << e.name;
+        printer.state.updateBegins = 0;
+        runner.reset();
+    }
 }
 
 TEST_F(UpdateTest, AQuitWithNothingRunningEndsTheDialogAtOnce) {
@@ -288,6 +311,64 @@ TEST_F(UpdateTest, DeviceChangesDuringACheckRunOneMoreCheckAfterIt) {
     EXPECT_EQ(STATE_UP_TO_DATE, runner->State());
 }
 
+// The device list changed again after the running check read the printer:
+// its answer is stale, and until the owed check has answered the dialog
+// shows that it checks, with the start button disabled.
+TEST_F(UpdateTest, WhileACheckIsOwedTheDialogShowsThatItChecks) {
+    OpenReady();
+    const int opensBefore = printer.state.opens;
+    printer.state.HoldCloseOfOpen(opensBefore + 2);
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.closeAtGate, 10000));
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    // The owed check is held at its first open.
+    printer.state.gateFromOpen = opensBefore + 3;
+    ::ResetEvent(printer.state.openAtGate);
+    printer.state.HoldOpens();
+    printer.state.ReleaseCloses();
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000));
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->Messages().size() >= 2; })) << Describe(runner->Messages());
+    EXPECT_EQ(STATE_CHECKING, runner->State());
+    ExpectShows(true, false, IDS_MSG_CHECKING, 0, "a check owed");
+    runner->ClickStart();
+    runner->Flush();
+    EXPECT_EQ(0, RunningTaskCount(UpdateThread));
+
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->Messages().size() >= 4 && LastIsFinalCheckResult(); }))
+        << Describe(runner->Messages());
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    EXPECT_EQ(Sequence({{WM_CHECK_RESULT, 1}, {WM_CHECK_RESULT, CHECK_UPDATE_NEEDED}, {WM_CHECK_RESULT, 1},
+                        {WM_CHECK_RESULT, CHECK_UPDATE_NEEDED}}),
+              runner->Messages())
+        << Describe(runner->Messages());
+    EXPECT_EQ(STATE_UPDATE_AVAILABLE, runner->State());
+    ExpectShows(true, true, IDS_MSG_READY, 0, "the owed check answered");
+    EXPECT_EQ(0, printer.state.updateBegins) << "a press on the checking dialog starts nothing";
+}
+
+// A printer plugged in again while a failing transfer ran announced itself
+// then; no further change will come for it.
+TEST_F(UpdateTest, ADeviceChangeDuringTheUpdateIsCheckedOnceItHasEnded) {
+    OpenReady();
+    printer.state.failAtWrite = 3;
+    printer.state.gateFromOpen = printer.state.opens + 1;
+    printer.state.HoldOpens();
+    ::ResetEvent(printer.state.openAtGate);
+    runner->ClickStart();
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(printer.state.openAtGate, 10000));
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_UPDATING; }));
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(0, RunningTaskCount(ConnectionCheckThread)) << "no check beside the update";
+    printer.state.ReleaseOpens();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult(); })) << Describe(runner->Messages());
+    EXPECT_EQ(STATE_UPDATE_AVAILABLE, runner->State());
+    ExpectShows(true, true, IDS_MSG_READY, 0, "the printer found again");
+    boxes.DismissAll();
+}
+
 TEST_F(UpdateTest, ADeviceChangeAfterTheFailureIsStoredStartsACheck) {
     OpenReady();
     printer.state.failAtWrite = 1;
@@ -326,7 +407,7 @@ bool ShowsSelection(HWND focus) {
 
 // The dialog opens with the button disabled, and the press disables the
 // button that has the focus: the focus must rest on a control that takes
-// it, without any text shown selected, also when the window is activated again.
+// it, without any text shown selected.
 TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
     OpenReady();
     const HWND dialog = runner->Hwnd();
@@ -338,15 +419,10 @@ TEST_F(UpdateTest, TheFocusLeavesTheButtonForAPlaceThatSelectsNoText) {
     ASSERT_EQ(button, FocusOf(dialog));
     runner->ClickStart();
     ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
-    for (const char* moment : {"after the press", "after the window was activated again"}) {
-        const HWND focus = FocusOf(dialog);
-        ASSERT_NE(nullptr, focus) << moment;
-        EXPECT_TRUE(::IsWindowEnabled(focus)) << moment << ", focus on " << ::GetDlgCtrlID(focus);
-        EXPECT_FALSE(ShowsSelection(focus)) << moment << ", focus on " << ::GetDlgCtrlID(focus);
-        // Switching away and back makes the dialog restore its saved focus.
-        runner->Send(WM_ACTIVATE, WA_INACTIVE, 0);
-        runner->Send(WM_ACTIVATE, WA_ACTIVE, 0);
-    }
+    const HWND focus = FocusOf(dialog);
+    ASSERT_NE(nullptr, focus);
+    EXPECT_TRUE(::IsWindowEnabled(focus)) << "focus on " << ::GetDlgCtrlID(focus);
+    EXPECT_FALSE(ShowsSelection(focus)) << "focus on " << ::GetDlgCtrlID(focus);
 }
 
 // Another program's window, on a thread of its own that handles its messages.
@@ -388,35 +464,68 @@ private:
     std::thread m_thread;
 };
 
-// The button has the focus when another program comes to the front, and a
-// check disables it meanwhile: brought back, the dialog must not put the
-// focus back where it was.
-TEST_F(UpdateTest, TheFocusNeverReturnsToTheButtonDisabledWhileInactive) {
-    OpenReady();
-    const HWND dialog = runner->Hwnd();
-    const HWND button = ::GetDlgItem(dialog, IDC_START_UPDATE);
-    ::SetForegroundWindow(dialog);
-    ASSERT_TRUE(runner->WaitUntil([dialog] { return ::GetForegroundWindow() == dialog; }));
-    runner->Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
-    ASSERT_EQ(button, FocusOf(dialog));
+// How the dialog is left while the button has the focus, and how it comes
+// back once a check has disabled the button meanwhile.
+struct LeaveAndComeBack {
+    const char* name;
+    void (*leave)(DialogRunner& runner, OtherProgramWindow& other);
+    void (*comeBack)(DialogRunner& runner);
+};
 
-    OtherProgramWindow other;
-    other.ComeToFront();
-    ASSERT_TRUE(runner->WaitUntil([&other] { return ::GetForegroundWindow() == other.Hwnd(); }));
-    SetPrinter(true, MODEL_A, 0x2600);
-    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
-    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult() && runner->State() == STATE_UP_TO_DATE; }));
-    ASSERT_FALSE(runner->ButtonEnabled());
-
+void BringToFront(DialogRunner& runner) {
+    const HWND dialog = runner.Hwnd();
     ::SetForegroundWindow(dialog);
-    ASSERT_TRUE(runner->WaitUntil([dialog] { return ::GetForegroundWindow() == dialog; }));
-    runner->Flush();
-    const HWND focus = FocusOf(dialog);
-    ASSERT_NE(nullptr, focus) << "no focus at all";
-    EXPECT_NE(button, focus);
-    EXPECT_TRUE(::IsChild(dialog, focus)) << "focus on the dialog itself, or elsewhere";
-    EXPECT_TRUE(::IsWindowEnabled(focus)) << "focus on " << ::GetDlgCtrlID(focus);
-    EXPECT_FALSE(ShowsSelection(focus)) << "focus on " << ::GetDlgCtrlID(focus);
+    runner.WaitUntil([dialog] { return ::GetForegroundWindow() == dialog; });
+}
+
+const LeaveAndComeBack kLeaveAndComeBack[] = {
+    {"another program in front",
+     [](DialogRunner& runner, OtherProgramWindow& other) {
+         other.ComeToFront();
+         runner.WaitUntil([&other] { return ::GetForegroundWindow() == other.Hwnd(); });
+     },
+     BringToFront},
+    // The dialog saves its focus at deactivation and puts it back at
+    // activation, wherever the two come from.
+    {"deactivated and activated",
+     [](DialogRunner& runner, OtherProgramWindow&) { runner.Send(WM_ACTIVATE, WA_INACTIVE, 0); },
+     [](DialogRunner& runner) { runner.Send(WM_ACTIVATE, WA_ACTIVE, 0); }},
+    // Restored, the window was active all along: no activation comes.
+    {"minimized and restored",
+     [](DialogRunner& runner, OtherProgramWindow&) { runner.Send(WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+     [](DialogRunner& runner) { runner.Send(WM_SYSCOMMAND, SC_RESTORE, 0); }},
+};
+
+// The button has the focus when the dialog is left, and a check disables it
+// meanwhile: back, the dialog must not put the focus back where it was.
+TEST_F(UpdateTest, TheFocusNeverReturnsToTheButtonDisabledWhileAway) {
+    for (const auto& way : kLeaveAndComeBack) {
+        OpenReady();
+        const HWND dialog = runner->Hwnd();
+        const HWND button = ::GetDlgItem(dialog, IDC_START_UPDATE);
+        BringToFront(*runner);
+        ASSERT_EQ(dialog, ::GetForegroundWindow()) << way.name;
+        runner->Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+        ASSERT_EQ(button, FocusOf(dialog)) << way.name;
+
+        OtherProgramWindow other;
+        way.leave(*runner, other);
+        SetPrinter(true, MODEL_A, 0x2600);
+        runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+        ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult() && runner->State() == STATE_UP_TO_DATE; }))
+            << way.name;
+        ASSERT_FALSE(runner->ButtonEnabled()) << way.name;
+
+        way.comeBack(*runner);
+        runner->Flush();
+        const HWND focus = FocusOf(dialog);
+        ASSERT_NE(nullptr, focus) << way.name << ": no focus at all";
+        EXPECT_NE(button, focus) << way.name;
+        EXPECT_TRUE(::IsChild(dialog, focus)) << way.name << ": focus on the dialog itself, or elsewhere";
+        EXPECT_TRUE(::IsWindowEnabled(focus)) << way.name << ": focus on " << ::GetDlgCtrlID(focus);
+        EXPECT_FALSE(ShowsSelection(focus)) << way.name << ": focus on " << ::GetDlgCtrlID(focus);
+        runner.reset();
+    }
 }
 
 // A printer that restarts at once leaves the bus while the dialog still
@@ -463,30 +572,35 @@ TEST_F(UpdateTest, ClosingEndsTheProcessWhenATaskOutlivesTheWait) {
     EXPECT_EQ(1, RunningTaskCount(ConnectionCheckThread)) << "the check was still running";
 }
 
-TEST_F(UpdateTest, ClosingWaitsForEveryRunningTaskNotOnlyTheLast) {
+// Closing while the failure box is up would hide the dialog that owns the
+// box; the box has no taskbar button, and behind other windows it would
+// leave an invisible process holding the single-instance mutex. The dialog
+// stays with its box, and the close follows the box's dismissal; it then
+// waits for the check that started meanwhile.
+TEST_F(UpdateTest, ACloseWhileTheFailureBoxIsUpFollowsItsDismissal) {
     OpenReady();
     const int endsBefore = ProcessEnds().count;
     printer.state.failAtWrite = 2;
     runner->ClickStart();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     ASSERT_TRUE(runner->WaitUntil([this] { return Failed(); }));
-    // The update task waits on its box; now a check starts and becomes the
-    // last task started.
     printer.state.HoldOpens();
     runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
     ASSERT_EQ(1, RunningTaskCount(ConnectionCheckThread));
     ASSERT_EQ(1, RunningTaskCount(UpdateThread));
-    runner->Post(WM_CLOSE);
-    // The property goes first, then the dialog waits (hiding the window can
-    // take Wine a while without a window manager).
+    for (const auto& close : kCloses) runner->Post(close.message, close.wParam);
+    ::Sleep(3 * CKR52xBriselUpdateDlg::kOwedCloseRecheckMs);
+    runner->Flush();
+    EXPECT_FALSE(runner->Finished());
+    EXPECT_NE(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << "closing began under the box";
+    EXPECT_TRUE(::IsWindowVisible(runner->Hwnd())) << "the box's owner was hidden";
+    EXPECT_EQ(1, boxes.OpenBoxes());
+
+    boxes.DismissAll();
     for (int i = 0; i < 1000 && ::GetPropW(runner->Hwnd(), kSingleInstanceName) != nullptr; ++i) ::Sleep(10);
-    EXPECT_EQ(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName));
+    EXPECT_EQ(nullptr, ::GetPropW(runner->Hwnd(), kSingleInstanceName)) << "the close did not follow the box";
     EXPECT_FALSE(runner->WaitFinished(300)) << "closed while a check was running";
     printer.state.ReleaseOpens();
-    for (int i = 0; i < 1000 && RunningTaskCount(ConnectionCheckThread) != 0; ++i) ::Sleep(10);
-    EXPECT_EQ(0, RunningTaskCount(ConnectionCheckThread));
-    EXPECT_FALSE(runner->WaitFinished(300)) << "closed while the update task still showed its box";
-    boxes.DismissAll();
     ASSERT_TRUE(runner->WaitFinished(10000));
     EXPECT_EQ(IDCANCEL, runner->Result());
     EXPECT_EQ(0, RunningTaskCount());
@@ -496,25 +610,55 @@ TEST_F(UpdateTest, ClosingWaitsForEveryRunningTaskNotOnlyTheLast) {
 
 TEST_F(UpdateTest, ADeviceChangeWhileClosingStartsNoNewTask) {
     OpenReady();
-    printer.state.failAtWrite = 2;
-    runner->ClickStart();
-    ASSERT_TRUE(boxes.WaitForBoxes(1));
-    ASSERT_TRUE(runner->WaitUntil([this] { return Failed(); }));
+    const int opensBefore = printer.state.opens;
+    printer.state.HoldOpens();
+    runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_EQ(1, RunningTaskCount(ConnectionCheckThread));
     runner->Post(WM_CLOSE);
     for (int i = 0; i < 1000 && ::GetPropW(runner->Hwnd(), kSingleInstanceName) != nullptr; ++i) ::Sleep(10);
     ASSERT_FALSE(runner->Finished());
     // Broadcasts are sent, and sent messages are handled during the wait.
-    printer.state.HoldOpens();
     DWORD_PTR ignored = 0;
     EXPECT_NE(0, ::SendMessageTimeoutW(runner->Hwnd(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_BLOCK, 5000,
                                        &ignored))
         << "the closing dialog handles no sent message";
-    EXPECT_EQ(0, RunningTaskCount(ConnectionCheckThread));
+    EXPECT_EQ(1, RunningTaskCount(ConnectionCheckThread));
     runner->ClickStart();
-    boxes.DismissAll();
+    printer.state.ReleaseOpens();
     ASSERT_TRUE(runner->WaitFinished(10000));
     EXPECT_EQ(0, RunningTaskCount());
-    EXPECT_EQ(1, printer.state.updateBegins);
+    EXPECT_EQ(opensBefore + 2, printer.state.opens) << "one check, and nothing after it";
+    EXPECT_EQ(0, printer.state.updateBegins);
+}
+
+// Windows announces an unplug with a burst of device-list changes, one per
+// device node that goes. The first completes the update; the checks the
+// others bring find no printer, and the completion with its one instruction
+// stands. A printer that comes back is checked and shows its state.
+TEST_F(UpdateTest, TheCompletionStandsThroughTheBurstOfChangesOfTheUnplug) {
+    OpenReady();
+    runner->ClickStart();
+    ASSERT_TRUE(runner->WaitUntil([this] { return Succeeded(); })) << Describe(runner->Messages());
+    ASSERT_TRUE(WaitForRecordedTasks(10000));
+    SetPrinter(false);
+    runner->ClearMessages();
+    for (int i = 0; i < 6; ++i) runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult() && RunningTaskCount() == 0; }))
+        << Describe(runner->Messages());
+    const auto messages = runner->Messages();
+    EXPECT_TRUE(std::all_of(messages.begin(), messages.end(),
+                            [](const PostedMessage& m) { return m == PostedMessage{WM_CHECK_RESULT, CHECK_FAILED}; }))
+        << "checks that found no printer: " << Describe(messages);
+    EXPECT_EQ(STATE_COMPLETED, runner->State());
+    ExpectShows(true, false, IDS_MSG_COMPLETED, 100, "after the burst");
+
+    SetPrinter(true, MODEL_A, 0x2600);
+    runner->ClearMessages();
+    for (int i = 0; i < 3; ++i) runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    ASSERT_TRUE(runner->WaitUntil([this] { return LastIsFinalCheckResult() && RunningTaskCount() == 0; }))
+        << Describe(runner->Messages());
+    EXPECT_EQ(STATE_UP_TO_DATE, runner->State());
+    ExpectShows(true, false, IDS_MSG_UP_TO_DATE, 0, "the printer back with its new firmware");
 }
 
 }  // namespace

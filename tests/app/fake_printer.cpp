@@ -22,7 +22,7 @@ public:
             ::SetEvent(m_printer.openAtGate);
             ::WaitForSingleObject(m_printer.openGate, 60000);
         }
-        if (!m_printer.present) return 0;
+        if (!m_printer.present || m_printer.heldElsewhere) return 0;
         m_open = true;
         const int now = ++m_printer.openLinks;
         int most = m_printer.mostOpenLinks;

@@ -12,10 +12,14 @@
 
 #include "link/communication_base.h"
 #include "link/link_factory.h"
+#include "link/usb_printer_listing.h"
 #include "logic/device_info.h"
 
 struct FakePrinterState {
     std::atomic<bool> present{false};
+    // Listed on the bus but opened by another program: WinUSB then refuses
+    // every open here.
+    std::atomic<bool> heldElsewhere{false};
     std::atomic<std::uint16_t> model{MODEL_A};
     std::atomic<std::uint16_t> version{0x2000};
     // Write index within one update link (0 info, 1 begin, 2..4 full data
@@ -55,13 +59,17 @@ struct FakePrinterState {
 
 std::unique_ptr<ICommunicationBase> MakeFakePrinterLink(FakePrinterState& printer);
 
-// Routes every link to the printer for the lifetime of this object.
+// Routes every link to the printer, and the question whether it is listed
+// on the bus, for the lifetime of this object.
 class ScopedFakePrinter {
 public:
-    ScopedFakePrinter() : m_previous(SetLinkFactory([this] { return MakeFakePrinterLink(state); })) {}
+    ScopedFakePrinter()
+        : m_previous(SetLinkFactory([this] { return MakeFakePrinterLink(state); })),
+          m_previousListing(SetPrinterListing([this] { return state.present.load(); })) {}
     ~ScopedFakePrinter() {
         state.ReleaseOpens();
         state.ReleaseCloses();
+        SetPrinterListing(m_previousListing);
         SetLinkFactory(m_previous);
     }
     ScopedFakePrinter(const ScopedFakePrinter&) = delete;
@@ -71,4 +79,5 @@ public:
 
 private:
     LinkFactory m_previous;
+    PrinterListing m_previousListing;
 };

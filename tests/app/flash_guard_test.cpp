@@ -78,10 +78,12 @@ protected:
     }
 
     // Windows asks every top-level window before a shutdown (lParam 0) and
-    // before a sign-out; both must get the same answer.
+    // before a sign-out; both must get the same answer. Another program
+    // refuses here, so Windows then tells every window the session goes on.
     void ExpectEndSessionAllowed(bool allowed, const char* where) {
         for (LPARAM kind : {LPARAM(0), LPARAM(ENDSESSION_LOGOFF)}) {
             EXPECT_EQ(allowed, runner->Send(WM_QUERYENDSESSION, 0, kind) != 0) << where << ", lParam " << kind;
+            runner->Send(WM_ENDSESSION, FALSE, kind);
         }
     }
 
@@ -203,7 +205,8 @@ TEST_F(FlashGuardTest, ReleasedABoundedTimeAfterTheTransferWhileThePrinterStays)
     ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
     ExpectEndSessionAllowed(true, "the bound passed");
     EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State());
-    ExpectShows(false, false, IDS_MSG_UPDATING, 60, "still waiting for the printer to leave");
+    // Still waiting, but the dialog can be closed again.
+    ExpectShows(true, false, IDS_MSG_UPDATING, 60, "still waiting for the printer to leave");
     runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
     EXPECT_EQ(4u, Calls().size()) << "not held again: " << Names(Calls());
 
@@ -229,7 +232,7 @@ TEST_F(FlashGuardTest, TheBoundRunsFromTheSuccessfulOutcome) {
     printer.state.ReleaseOpens();
     ASSERT_TRUE(runner->WaitUntil([] { return Calls().size() >= 4; }, 5000)) << Names(Calls());
     EXPECT_EQ(STATE_WAIT_DISCONNECT, runner->State());
-    EXPECT_FALSE(runner->CloseEnabled());
+    EXPECT_TRUE(runner->CloseEnabled()) << "the bound has passed";
 }
 
 TEST_F(FlashGuardTest, ReleasedWhenTheUpdateFails) {
@@ -244,6 +247,49 @@ TEST_F(FlashGuardTest, ReleasedWhenTheUpdateFails) {
     ExpectReleasedBy(std::vector<GuardCall>(calls.begin() + 2, calls.end()));
     ExpectEndSessionAllowed(true, "failed, with the box up");
     boxes.DismissAll();
+}
+
+// Once the dialog has told Windows the session may end, Windows may end it
+// at any moment (later still while another program holds the shutdown
+// screen): no transfer may start under it, not even one a press made
+// during a check was waiting for, until Windows says the session goes on.
+struct StartAfterTheAnswer {
+    const char* name;
+    bool pressDuringACheck;
+};
+
+TEST_F(FlashGuardTest, NoUpdateStartsOnceWindowsWasToldTheSessionMayEnd) {
+    const StartAfterTheAnswer cases[] = {{"a press", false}, {"a press waiting for a check", true}};
+    for (const auto& c : cases) {
+        SetPrinter(true, MODEL_A, 0x1000);
+        Open();
+        if (c.pressDuringACheck) {
+            printer.state.HoldOpens();
+            runner->Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+            runner->ClickStart();
+            runner->Flush();
+        }
+        EXPECT_NE(0, runner->Send(WM_QUERYENDSESSION, 0, 0)) << c.name;
+        if (!c.pressDuringACheck) runner->ClickStart();
+        printer.state.ReleaseOpens();
+        ASSERT_TRUE(WaitForRecordedTasks(10000));
+        runner->Flush();
+        EXPECT_EQ(0, printer.state.updateBegins) << c.name;
+        EXPECT_NE(STATE_UPDATING, runner->State()) << c.name;
+        EXPECT_TRUE(Calls().empty()) << c.name << ": " << Names(Calls());
+
+        // Another program refused: the session goes on, and so does the dialog.
+        runner->Send(WM_ENDSESSION, FALSE, 0);
+        ASSERT_EQ(STATE_UPDATE_AVAILABLE, runner->State()) << c.name;
+        runner->ClickStart();
+        ASSERT_TRUE(runner->WaitUntil([this] { return runner->State() == STATE_WAIT_DISCONNECT; })) << c.name;
+        EXPECT_EQ(1, printer.state.updateBegins) << c.name;
+        ASSERT_TRUE(WaitForRecordedTasks(10000));
+        printer.state.updateBegins = 0;
+        runner.reset();
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_calls.clear();
+    }
 }
 
 TEST_F(FlashGuardTest, NeverHeldInAnyOtherState) {

@@ -114,6 +114,13 @@ class E2ECase(unittest.TestCase):
             found.append(i)
         return found
 
+    def assert_only_checks(self, received):
+        """Bytes a printer received from checks alone: one information
+        request or more (a burst of device-list changes can bring a second
+        check), nothing else."""
+        count = len(received) // len(INFO_REQUEST)
+        self.assertTrue(count >= 1 and received == INFO_REQUEST * count, received[:40])
+
     def wait_box(self, timeout=60):
         def box():
             state = self.s.ui()

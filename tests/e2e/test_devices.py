@@ -33,7 +33,8 @@ class DeviceChoice(E2ECase):
         mark = len(self.s.snapshots())
         self.s.add_printer("sim0001", model=MODEL_A, version=0x2400, broadcast=True)
         self.wait_ready(mark)
-        self.assertEqual(self.s.received("sim0001"), INFO_REQUEST)
+        self.s.wait_until_settled()
+        self.assert_only_checks(self.s.received("sim0001"))
         for name in DECOYS:
             self.assertEqual(self.s.received(name), b"", name)
         enumerations = [line for line in self.calls() if "SetupDiGetClassDevsW" in line]

@@ -7,16 +7,17 @@ import texts
 from e2e_case import E2ECase, INFO_REQUEST, MODEL_A, update_packets
 
 VERSION = 0x2400
-# Packets since the printer was plugged in: 1 the check's information
-# request, 2 the update's, 3 the begin packet, 4 to 7 the data packets.
-# The printer leaves right after packet N arrives, without answering it;
-# the bar shows the last position reached before.
-UNPLUG_CASES = [(2, 10), (3, 10), (4, 10), (5, 26), (6, 43), (7, 60)]
+# Packets of the update: 1 its information request, 2 the begin packet, 3 to
+# 6 the data packets. The printer leaves right after packet N arrives,
+# without answering it; the bar shows the last position reached before.
+# (The checks before it are as many as the burst of device-list changes
+# that announced the printer brought.)
+UNPLUG_CASES = [(1, 10), (2, 10), (3, 10), (4, 26), (5, 43), (6, 60)]
 
 
 def packet_ends():
-    """Offsets where each packet of a check followed by an update ends."""
-    stream = INFO_REQUEST + INFO_REQUEST + update_packets(MODEL_A, VERSION)
+    """Offsets where each packet of an update ends."""
+    stream = INFO_REQUEST + update_packets(MODEL_A, VERSION)
     ends, at = [], 0
     while at < len(stream):
         at += 5 + int.from_bytes(stream[at + 3:at + 5], "big")
@@ -49,13 +50,15 @@ class FailedUpdates(E2ECase):
 
     def test_unplug_at_each_step(self):
         stream, ends = packet_ends()
-        first, _ = UNPLUG_CASES[0]
-        self.s.add_printer("sim0001", model=MODEL_A, version=VERSION, unplug_after=first)
+        self.s.add_printer("sim0001", model=MODEL_A, version=VERSION)
         self.start()
         self.wait_ready()
-        base = 0
         for n, (packet, last_pos) in enumerate(UNPLUG_CASES):
             with self.subTest(unplug_after=packet):
+                self.s.wait_until_settled()
+                checks = self.s.control.send(cmd="status")["devices"][0]["received"]
+                self.s.printer("set", unplug_after=checks + packet)
+                base = len(self.s.received())
                 records = self.fail_update({})
                 self.assertEqual(max(x["pos"] for x in records), last_pos)
                 received = self.s.received()[base:]
@@ -63,10 +66,8 @@ class FailedUpdates(E2ECase):
                 # no retry, no second attempt.
                 self.assertEqual(len(received), ends[packet - 1])
                 self.assertTrue(received == stream[:ends[packet - 1]])
-                base += len(received)
                 if n + 1 < len(UNPLUG_CASES):
                     mark = len(self.s.snapshots())
-                    self.s.printer("set", unplug_after=UNPLUG_CASES[n + 1][0])
                     self.s.printer("replug")
                     self.wait_ready(mark)
         self.assert_alive()

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import texts
-from e2e_case import E2ECase, MODEL_A, WM_CHECK_RESULT
+from e2e_case import E2ECase, MODEL_A, WM_CHECK_RESULT, WM_DEVICECHANGE
 from wine import ARCH_FACTS
 
 ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_USER_BUFFER, ERROR_NO_MORE_ITEMS = 122, 1784, 259
@@ -70,6 +70,27 @@ class SimulatorContract(E2ECase):
         self.assertEqual(events[4]["why"], "the host closed the device")
         self.assertEqual(self.observe()["count"], 0)
         self.assertFalse(os.path.lexists(os.path.join(self.s.prefix, "dosdevices", PATH[4:])))
+
+    def test_a_printer_held_elsewhere_is_listed_but_does_not_open(self):
+        self.s.add_printer("sim0001", held_elsewhere=True)
+        seen = self.observe()
+        self.assertEqual((seen["count"], seen["path"], seen["opened"]), (1, PATH, 0))
+        self.s.printer("set", held_elsewhere=False)
+        self.assertEqual(self.observe()["opened"], 1)
+
+    def test_plug_and_unplug_are_announced_by_a_burst(self):
+        self.s.add_printer("sim0001", burst=3)
+        self.start()
+        for command in ("unplug", "replug"):
+            mark = len(self.s.snapshots())
+            self.s.printer(command)
+            self.s.wait_until_settled()
+            with open(os.path.join(self.s.work, "printer", "broadcast.log"), errors="replace") as log:
+                lines = log.read().splitlines()
+            self.assertTrue(lines and lines[-1].startswith("3 changes; 0 times"), lines[-3:])
+            changes = [x for x in self.s.snapshots()[mark:] if x["last"][0] == WM_DEVICECHANGE]
+            self.assertTrue(changes, f"{command}: the dialog handled no change")
+        self.assert_alive()
 
     def test_enumeration_follows_plug_and_unplug(self):
         self.s.add_printer("sim0001")

@@ -31,6 +31,13 @@ class FullUpdate(E2ECase):
         self.s.printer("unplug")
         done = self.wait_shown(texts.COMPLETED, unplug, pos=100, close="enabled", button=0)
 
+        # The unplug is announced by a burst of changes: the checks the rest
+        # of it brings find no printer, and the completion stands.
+        self.s.wait_until_settled()
+        last = self.s.snapshots()[-1]
+        self.assertEqual((last["message"], last["pos"], last["close"], last["button"]),
+                         (texts.COMPLETED, 100, "enabled", 0))
+
         snaps = self.s.snapshots()
         updating = dict(message=texts.UPDATING, close="grayed", button=0)
         steps = self.assert_passes_in_order(snaps[click:done + 1], [
@@ -57,11 +64,36 @@ class FullUpdate(E2ECase):
         self.s.printer("replug")
         checking = self.wait_shown(texts.CHECKING, done + 1, timeout=60)
         self.wait_shown(texts.UP_TO_DATE, checking, button=0, close="enabled")
-        self.assertEqual(self.s.received().count(INFO_REQUEST), 3)
+        # The burst that announces it may bring a second check, never more
+        # than a check of the printer.
+        self.s.wait_until_settled()
+        self.assert_only_checks(self.s.received()[len(INFO_REQUEST * 2 + update_packets(MODEL_A, 0x2400)):])
         self.assert_alive()
 
     def test_model_b(self):
         self.run_update(MODEL_B, 0x18D0)
+
+    def test_printer_held_by_another_program_is_still_on_the_bus(self):
+        # Another program (a second copy started elevated, a maker's tool)
+        # opens the printer while it writes its flash: it cannot be opened
+        # here, but it has not left, and the completion must not be shown.
+        self.s.add_printer("sim0001", model=MODEL_A, version=0x2400)
+        self.start()
+        self.wait_ready()
+        click = self.click_start()
+        state5 = self.s.wait_snapshot("waiting for disconnect", lambda x: x["last"] == [WM_SET_STATE, 5], 60, click)
+        self.s.wait_snapshot("its display", lambda x: x["last"] == [WM_REFRESH_UI, 0], 60, state5)
+        self.s.printer("set", held_elsewhere=True)
+        mark = self.device_change()
+        self.s.wait_snapshot("the device change", lambda x: x["last"][0] == WM_DEVICECHANGE, 30, mark)
+        shown = self.s.snapshots()[-1]
+        self.assertEqual((shown["message"], shown["close"]), (texts.UPDATING, "grayed"))
+
+        unplug = len(self.s.snapshots())
+        self.s.printer("unplug")
+        self.wait_shown(texts.COMPLETED, unplug, pos=100, close="enabled", button=0)
+        self.assert_received_update(MODEL_A, 0x2400)
+        self.assert_alive()
 
     def test_printer_that_restarts_right_after_its_last_reply(self):
         # It is off the bus, and the dialog has handled the device change,

@@ -15,32 +15,31 @@ struct SearchCase {
     bool kernel32Found;
     bool exported;       // kernel32 has SetDefaultDllDirectories
     BOOL setDefaultResult;
-    std::vector<std::string> expectedCalls;
+    bool currentDirectoryDropped;  // the SetDllDirectory("") fallback
     BOOL expected;
 };
 
 const SearchCase* g_case = nullptr;
-std::vector<std::string> g_calls;
+std::vector<DWORD> g_restrictions;         // flags of SetDefaultDllDirectories
+std::vector<std::wstring> g_dllDirectories;  // paths of SetDllDirectory
 const HMODULE kKernel32 = reinterpret_cast<HMODULE>(0x30000);
 
 BOOL WINAPI ScriptedSetDefaultDllDirectories(DWORD flags) {
-    g_calls.push_back("SetDefaultDllDirectories " + std::to_string(flags));
+    g_restrictions.push_back(flags);
     return g_case->setDefaultResult;
 }
 
 HMODULE WINAPI ScriptedModuleHandle(LPCWSTR name) {
-    g_calls.push_back("GetModuleHandle " + std::string(name, name + std::char_traits<wchar_t>::length(name)));
-    return g_case->kernel32Found ? kKernel32 : nullptr;
+    return g_case->kernel32Found && std::wstring(name) == L"kernel32.dll" ? kKernel32 : nullptr;
 }
 
 FARPROC WINAPI ScriptedProcAddress(HMODULE module, LPCSTR name) {
-    g_calls.push_back(std::string("GetProcAddress ") + (module == kKernel32 ? "kernel32 " : "other ") + name);
-    if (!g_case->exported || std::string(name) != "SetDefaultDllDirectories") return nullptr;
+    if (module != kKernel32 || !g_case->exported || std::string(name) != "SetDefaultDllDirectories") return nullptr;
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&ScriptedSetDefaultDllDirectories));
 }
 
 BOOL WINAPI ScriptedSetDllDirectory(LPCWSTR path) {
-    g_calls.push_back(path == nullptr ? "SetDllDirectory null" : "SetDllDirectory \"" + std::string(path, path + std::char_traits<wchar_t>::length(path)) + "\"");
+    g_dllDirectories.push_back(path == nullptr ? L"(null)" : path);
     return TRUE;
 }
 
@@ -48,7 +47,8 @@ class DllSearchOrder : public ::testing::TestWithParam<SearchCase> {
 protected:
     void SetUp() override {
         g_case = &GetParam();
-        g_calls.clear();
+        g_restrictions.clear();
+        g_dllDirectories.clear();
         m_previous = SetDllSearchApi({&ScriptedModuleHandle, &ScriptedProcAddress, &ScriptedSetDllDirectory});
     }
     void TearDown() override { SetDllSearchApi(m_previous); }
@@ -57,24 +57,22 @@ protected:
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
+// What matters: the outcome, that the restriction asked for the system
+// directory alone, and that the current directory leaves the search
+// whenever the restriction did not happen; not the order of the lookups.
 TEST_P(DllSearchOrder, SystemDirectoryOnlyWhereWindowsKnowsHow) {
-    EXPECT_EQ(RestrictDllSearchToSystemDirectory(), GetParam().expected);
-    EXPECT_EQ(g_calls, GetParam().expectedCalls);
+    EXPECT_EQ(GetParam().expected, RestrictDllSearchToSystemDirectory());
+    for (DWORD flags : g_restrictions) EXPECT_EQ(static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32), flags);
+    const std::vector<std::wstring> dropped = {L""};
+    EXPECT_EQ(GetParam().currentDirectoryDropped ? dropped : std::vector<std::wstring>(), g_dllDirectories);
 }
-
-const std::string kFindKernel32 = "GetModuleHandle kernel32.dll";
-const std::string kLookUp = "GetProcAddress kernel32 SetDefaultDllDirectories";
-const std::string kSystem32Only = "SetDefaultDllDirectories " + std::to_string(LOAD_LIBRARY_SEARCH_SYSTEM32);
-const std::string kNoCurrentDirectory = "SetDllDirectory \"\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DllSearchOrder,
-    ::testing::Values(
-        SearchCase{"Windows8AndLater", true, true, TRUE, {kFindKernel32, kLookUp, kSystem32Only}, TRUE},
-        SearchCase{"Windows7WithoutTheUpdate", true, false, TRUE, {kFindKernel32, kLookUp, kNoCurrentDirectory}, FALSE},
-        SearchCase{"RestrictionRefused", true, true, FALSE,
-                   {kFindKernel32, kLookUp, kSystem32Only, kNoCurrentDirectory}, FALSE},
-        SearchCase{"NoKernel32Handle", false, true, TRUE, {kFindKernel32, kNoCurrentDirectory}, FALSE}),
+    ::testing::Values(SearchCase{"Windows8AndLater", true, true, TRUE, false, TRUE},
+                      SearchCase{"Windows7WithoutTheUpdate", true, false, TRUE, true, FALSE},
+                      SearchCase{"RestrictionRefused", true, true, FALSE, true, FALSE},
+                      SearchCase{"NoKernel32Handle", false, true, TRUE, true, FALSE}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 }  // namespace
