@@ -285,12 +285,16 @@ class Session:
 
     def check_in_flight(self):
         """The newest record says a check runs: a device-list change or the
-        check's first word, not yet followed by its answer. Changes while
-        the update shows (Close grayed) start no check."""
+        check's first word, not yet followed by its answer, or an answer
+        shown as the checking text (the dialog owes one more check after
+        it). Changes while the update shows (Close grayed) start no check."""
         records = [x for x in self.snapshots() if x["by"] == "message"]
         if not records or records[-1]["close"] != "enabled":
             return False
-        return records[-1]["last"][0] == WM_DEVICECHANGE or records[-1]["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]
+        newest = records[-1]
+        checking = {x["message"] for x in records if x["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]}
+        return (newest["last"][0] == WM_DEVICECHANGE or newest["last"] == [WM_CHECK_RESULT, CHECK_CHECKING]
+                or (newest["last"][0] == WM_CHECK_RESULT and newest["message"] in checking))
 
     # ---- the updater ---------------------------------------------------
     def start_updater(self, agent=True, **environment):
