@@ -181,6 +181,10 @@ class Printer:
             self.slave = None
 
     def on_readable(self):
+        # One wake-up of the selector can bring a command that unplugged this
+        # printer before its own readiness is handled.
+        if self.master is None:
+            return
         try:
             data = os.read(self.master, 1 << 17)
         except BlockingIOError:
