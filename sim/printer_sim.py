@@ -15,9 +15,12 @@ per line out (see sim/simctl.py). Commands:
            reply; default 0), burst (device-list changes that announce
            each plug and unplug; default BURST), held_elsewhere (listed,
            but another program has it open: every open fails; default
-           false)
+           false), restart_delay, reply_delay, serial, arrival, behaviour
            reply: "normal" | "len:N" (header announces N, payload cut to N)
                   | "short:N" (header announces the full payload, N bytes sent)
+                  | "one-packet" (header and payload in one USB packet)
+           behaviour: a row of printer_behaviours.json, whose fields (over
+                  the table's defaults) the other fields given override
   set      name and any field of add that is to change
   unplug   name [, broadcast (default true)]
   replug   name [, broadcast (default true)]
@@ -30,6 +33,17 @@ one per device node that comes or goes, several to a dozen: each
 announcement here is one broadcast.exe run sending `burst` changes to every
 window in turn. WinUSB serves one program at a time: a printer another
 program holds stays listed, and opening it fails.
+A real printer's ways (printer_behaviours.json): restart_delay seconds after
+the host has had the reply that completes the image, the printer restarts
+and leaves the bus (None: it stays until unplugged); 0 leaves as
+leave_after_reply does. reply_delay: seconds before it answers an
+information command. serial: the instance part of its device path (Windows
+names a device by its serial number; without one, by an id of its port,
+for which the printer's name stands here). arrival: another printer comes
+as this one is used ("when": check, transfer or wait; "kind": second, at a
+path of its own, or swap, in this one's place), named <name>-arrived.
+A "one-packet" reply reads as a "normal" one: a pty carries no packets, and
+WinUSB keeps what a read left of a packet for the next read.
 Faults: hang_after N stops answering once N packets have been received
 (0: never answer); unplug_after N unplugs right after packet N arrives,
 without answering it; leave_after_reply N answers packet N and leaves the
@@ -59,10 +73,13 @@ import sys
 import time
 import tty
 
+import printer_behaviours
 from wine import wine, wine_env
 
 PATH_PREFIX = "\\\\?\\usb#vid_4c5a&pid_0e17#"
 CMD_INFO = b"\x1b\x49"
+CMD_DATA = b"\x90\x62"
+FIRMWARE_SIZE = 0x30000
 # Bounds of a printer that leaves after its reply: how long the windows may
 # take to handle the broadcast, and how long its reply waits for the host.
 BROADCAST_WAIT = 60.0
@@ -77,7 +94,7 @@ class Printer:
         self.sim = sim
         self.name = name
         self.order = order
-        self.path = fields.get("path") or PATH_PREFIX + name
+        self.path = fields.get("path") or PATH_PREFIX + (fields.get("serial") or name)
         self.model = 0x0180
         self.version = 0x2400
         self.extra = b""
@@ -89,6 +106,12 @@ class Printer:
         self.delay = 0.0
         self.burst = BURST
         self.held_elsewhere = False
+        self.restart_delay = None
+        self.reply_delay = 0.0
+        self.serial = None
+        self.arrival = None
+        self.infos = 0
+        self.image_bytes = 0
         self.master = self.slave = None
         self.tty_name = None
         # Off the bus for the host, with the pty kept until its last reply
@@ -105,7 +128,7 @@ class Printer:
 
     def configure(self, fields):
         for key in ("model", "version", "reply", "pipes", "hang_after", "unplug_after", "leave_after_reply",
-                    "delay", "burst", "held_elsewhere"):
+                    "delay", "burst", "held_elsewhere", "restart_delay", "reply_delay", "serial", "arrival"):
             if key in fields:
                 setattr(self, key, fields[key])
         if "extra" in fields:
@@ -143,6 +166,7 @@ class Printer:
         self.sim.selector.register(self.master, selectors.EVENT_READ, self)
         self.buffer.clear()
         self.received = 0
+        self.infos = self.image_bytes = 0
         self.note(event="plug", path=self.path)
 
     def unplug(self):
@@ -224,14 +248,45 @@ class Printer:
             self.note(event="silent")
             return
         answer = self.answer(packet)
+        moment, restarts = self.progress(packet)
         if self.leave_after_reply is not None and self.received >= self.leave_after_reply:
             self.leave_after_reply = None
-            self.sim.leave(self, answer)
+            restarts, self.restart_delay = True, 0.0
+        if restarts and self.restart_delay == 0:
+            self.sim.arrive(self, moment)
+            if self.listed:
+                self.sim.leave(self, answer)
+            else:
+                self.send(answer)
             return
-        if self.delay:
-            self.sim.later(self.delay, self, answer)
-        else:
+        delay = self.delay + (self.reply_delay if packet[:2] == CMD_INFO else 0.0)
+
+        def reply():
+            # Plugged in before the host has the reply: it cannot run ahead
+            # of the other printer.
+            self.sim.arrive(self, moment)
             self.send(answer)
+            if restarts:
+                self.sim.later(self.restart_delay, self, lambda: self.sim.leave_for_good(self))
+
+        if delay:
+            self.sim.later(delay, self, reply)
+        else:
+            reply()
+
+    def progress(self, packet):
+        """The moment of the update this packet's reply marks (an arrival's
+        "when", or None), and whether that reply completes the image."""
+        if packet[:2] == CMD_INFO:
+            self.infos += 1
+            return ("check" if self.infos == 1 else None), False
+        if packet[:2] != CMD_DATA:
+            return None, False
+        first = self.image_bytes == 0
+        self.image_bytes += len(packet) - 5
+        complete = self.image_bytes >= FIRMWARE_SIZE
+        moment = "wait" if complete else "transfer" if first else None
+        return moment, complete and self.restart_delay is not None
 
     def answer(self, packet):
         if packet[:2] != CMD_INFO:
@@ -316,16 +371,17 @@ class Simulator:
         self.children = [c for c in self.children if c.poll() is None] + [child]
         return child
 
-    def later(self, seconds, printer, data):
-        """A reply sent after the printer's think time (delay)."""
-        self.pending.append((time.monotonic() + seconds, printer, data))
+    def later(self, seconds, printer, action):
+        """Something the printer does after a while (a reply after its think
+        time, its restart); dropped if it is unplugged first."""
+        self.pending.append((time.monotonic() + seconds, printer, action))
         self.pending.sort(key=lambda item: item[0])
 
-    def send_due(self):
+    def run_due(self):
         now = time.monotonic()
         while self.pending and self.pending[0][0] <= now:
-            _, printer, data = self.pending.pop(0)
-            printer.send(data)
+            _, _, action = self.pending.pop(0)
+            action()
 
     def unplug(self, printer, broadcast=True):
         self.pending = [item for item in self.pending if item[1] is not printer]
@@ -351,6 +407,33 @@ class Simulator:
         printer.leave()
         self.write_state()
         self.leavings[printer.name] = Leaving(printer, reply, self.broadcast(printer))
+
+    def arrive(self, printer, moment):
+        """Another printer comes when this one's arrival says so: at a path
+        of its own, or in this printer's place."""
+        arrival = printer.arrival
+        if moment is None or not arrival or arrival["when"] != moment:
+            return
+        printer.arrival = None
+        fields = {**printer_behaviours.DEFAULTS, "model": printer.model, **arrival.get("printer", {})}
+        name = printer.name + "-arrived"
+        self.printers[name] = Printer(self, name, len(self.printers), fields)
+        # A swap's departure is announced with the arrival, by one burst.
+        self.plug(self.printers[name], broadcast=arrival["kind"] == "second")
+        if arrival["kind"] == "swap":
+            self.leave_for_good(printer)
+
+    def leave_for_good(self, printer):
+        """Off the bus (a restart, a swap) with the replies it has sent still
+        readable: the pty stays until the host has closed the device."""
+        if not printer.listed:
+            return
+        self.pending = [item for item in self.pending if item[1] is not printer]
+        printer.leave()
+        self.write_state()
+        self.leavings[printer.name] = Leaving(printer, None, self.broadcast(printer))
+        self.leavings[printer.name].deadline = time.monotonic() + READ_GRACE
+        printer.release_slave()
 
     def finish_leaving(self, printer, why):
         if self.leavings.pop(printer.name, None) is None:
@@ -385,6 +468,8 @@ class Simulator:
         if cmd == "add":
             if name in self.printers:
                 return {"error": f"{name} exists"}
+            if request.get("behaviour"):
+                request = {**printer_behaviours.fields(request["behaviour"]), **request}
             printer = Printer(self, name, len(self.printers), request)
             self.printers[name] = printer
             self.plug(printer, request.get("broadcast", False))
@@ -436,7 +521,7 @@ class Simulator:
                     self.on_client(key.fileobj, clients)
                 else:
                     key.data.on_readable()
-            self.send_due()
+            self.run_due()
             self.advance_leavings()
             self.children = [c for c in self.children if c.poll() is None]
         for printer in self.printers.values():

@@ -593,8 +593,7 @@ class Bus:
         """A printer plugged in; behaviour names a row of the behaviour
         table whose fields the given ones override."""
         if behaviour is not None:
-            row = printer_behaviours.behaviour(behaviour)
-            fields = {**row.get("printer", {}), "arrival": row.get("arrival"), **fields}
+            fields = {**printer_behaviours.fields(behaviour), **fields}
         # Device numbers are never reused, as on a real bus.
         self._numbers += 1
         printer = Printer(self, self._numbers, **fields)

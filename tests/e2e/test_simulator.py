@@ -71,6 +71,11 @@ class SimulatorContract(E2ECase):
         self.assertEqual(self.observe()["count"], 0)
         self.assertFalse(os.path.lexists(os.path.join(self.s.prefix, "dosdevices", PATH[4:])))
 
+    def test_a_serial_number_names_the_device_path(self):
+        # Windows names a device by its serial number where it has one.
+        self.s.add_printer("sim0001", behaviour="with-serial")
+        self.assertEqual(self.observe()["path"], "\\\\?\\usb#vid_4c5a&pid_0e17#LMXA20-0001")
+
     def test_a_printer_held_elsewhere_is_listed_but_does_not_open(self):
         self.s.add_printer("sim0001", held_elsewhere=True)
         seen = self.observe()
