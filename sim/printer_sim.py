@@ -249,10 +249,11 @@ class Printer:
             return
         answer = self.answer(packet)
         moment, restarts = self.progress(packet)
+        at_once = restarts and self.restart_delay == 0
         if self.leave_after_reply is not None and self.received >= self.leave_after_reply:
             self.leave_after_reply = None
-            restarts, self.restart_delay = True, 0.0
-        if restarts and self.restart_delay == 0:
+            at_once = True
+        if at_once:
             self.sim.arrive(self, moment)
             if self.listed:
                 self.sim.leave(self, answer)
