@@ -494,6 +494,11 @@ const LeaveAndComeBack kLeaveAndComeBack[] = {
     {"minimized and restored",
      [](DialogRunner& runner, OtherProgramWindow&) { runner.Send(WM_SYSCOMMAND, SC_MINIMIZE, 0); },
      [](DialogRunner& runner) { runner.Send(WM_SYSCOMMAND, SC_RESTORE, 0); }},
+    // What the restore brings on Windows: only the focus (Wine adds an
+    // activation, which the row above meets).
+    {"focus saved, then given back alone",
+     [](DialogRunner& runner, OtherProgramWindow&) { runner.Send(WM_ACTIVATE, WA_INACTIVE, 0); },
+     [](DialogRunner& runner) { runner.Send(WM_SETFOCUS, 0, 0); }},
 };
 
 // The button has the focus when the dialog is left, and a check disables it
