@@ -2,53 +2,15 @@
 // WebUSB glue, on a fake navigator.usb and a fake document: what it shows
 // and what it writes as printers come, go, fail, and two are attached.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import test from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { PageController } from '../../web/page/page_controller.js';
-import { PageView } from '../../web/page/page_view.js';
-import { Printers } from '../../web/page/printers.js';
-import { UpdaterModule } from '../../web/page/updater_module.js';
-import { FakeDocument, RecordingGuard } from './fake_document.mjs';
-import { loadModule } from './module_loader.mjs';
+import { BOUNDED, TEXTS, openPage, openPageOn, until } from './page_harness.mjs';
 import { FakeUsb, ScriptedPrinter } from './scripted_printer.mjs';
-
-// A case whose transfer hangs fails on its own instead of holding the run.
-const BOUNDED = { timeout: 15000 };
-
-const TEXTS = JSON.parse(readFileSync(process.env.LMX_PAGE_TEXTS, 'utf8')).ja;
-
-// platform: the browser's (navigator.platform); createModule: the module's
-// loader, lmx_updater.js's createLmxUpdater.
-function openPage(usb, { platform = 'Linux x86_64', createModule = () => loadModule(usb) } = {}) {
-  const document = new FakeDocument();
-  const view = new PageView(document, TEXTS);
-  view.showStaticTexts('ja');
-  const guard = new RecordingGuard();
-  const controller = new PageController({
-    view, guard, printers: new Printers(usb), updater: new UpdaterModule(createModule), platform,
-  });
-  const started = controller.start();
-  return { document, guard, controller, started, element: (id) => document.elements[id] };
-}
 
 // The page opened on a bus with these granted printers, its first survey done.
 async function openPageWith(...printers) {
   return openPageOn({}, ...printers);
-}
-
-async function openPageOn(options, ...printers) {
-  const usb = new FakeUsb();
-  for (const printer of printers) usb.plug(printer);
-  const page = openPage(usb, options);
-  await page.started;
-  return { usb, page };
-}
-
-async function until(what, condition) {
-  for (let i = 0; i < 1000 && !condition(); i++) await sleep(2);
-  assert.ok(condition(), `gave up waiting for ${what}`);
 }
 
 function stateIs(page, state) {

@@ -3,51 +3,28 @@
 // that leaves and does not come back granted, keyboard focus, and a module
 // that cannot load.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import test from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { PageController } from '../../web/page/page_controller.js';
-import { PageView } from '../../web/page/page_view.js';
-import { Printers } from '../../web/page/printers.js';
-import { TabLock } from '../../web/page/tab_lock.js';
-import { UpdaterModule } from '../../web/page/updater_module.js';
-import { FakeDocument, RecordingGuard } from './fake_document.mjs';
+import { BOUNDED, TEXTS, message, openPage as openAnyPage, openPageOn, state, until } from './page_harness.mjs';
 import { FakeLocks } from './fake_locks.mjs';
-import { loadModule } from './module_loader.mjs';
 import { FakeUsb, ScriptedPrinter } from './scripted_printer.mjs';
 
-const BOUNDED = { timeout: 15000 };
-const TEXTS = JSON.parse(readFileSync(process.env.LMX_PAGE_TEXTS, 'utf8')).ja;
 // Long enough for a printer plugged back at once, short for a test.
 const RETURN_WAIT = 100;
 
-// createModule: lmx_updater.js's factory as the page finds it (undefined:
-// the script did not load).
-function openPage(usb, { locks = new FakeLocks(), ...options } = {}) {
-  const createModule = 'createModule' in options ? options.createModule : () => loadModule(usb);
-  const document = new FakeDocument();
-  const view = new PageView(document, TEXTS);
-  view.showStaticTexts('ja');
-  const controller = new PageController({
-    view,
-    guard: new RecordingGuard(),
-    printers: new Printers(usb),
-    updater: new UpdaterModule(createModule),
-    tabLock: new TabLock(locks),
-    returnWait: RETURN_WAIT,
-  });
-  const started = controller.start();
-  return { document, controller, started, element: (id) => document.elements[id] };
+// Every page here holds the one-update-per-browser lock (tabs of one
+// browser share its locks), and its printer used may come back soon.
+const edgeOptions = (options) => ({ platform: '', locks: new FakeLocks(), returnWait: RETURN_WAIT, ...options });
+
+function openPage(usb, options = {}) {
+  return openAnyPage(usb, edgeOptions(options));
 }
 
-async function until(what, condition) {
-  for (let i = 0; i < 1000 && !condition(); i++) await sleep(2);
-  assert.ok(condition(), `gave up waiting for ${what}`);
+// A page on a bus with this one granted printer, its first survey done.
+async function openPageWith(printer, options = {}) {
+  return openPageOn(edgeOptions(options), printer);
 }
-
-const state = (page) => page.document.body.dataset.state;
-const message = (page) => page.element('message').textContent;
 
 test('a second tab writes nothing while the first one updates, says so, and checks again once it is over', BOUNDED, async () => {
   const usb = new FakeUsb();
@@ -112,11 +89,8 @@ test('the lock is given up when the update fails, so another tab can start', BOU
 test('a printer that comes back while a failed update is still closing is checked once the update has ended', BOUNDED, async () => {
   // 0-2: the check; 3-7: the update's query and begin; 8-9: the first data
   // packet and its reply; 10: the second data packet never ends.
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter({ faults: { 10: 'hang' } });
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   const update = Promise.all(page.element('start').click());
   await until('the second data packet', () => printer.transfers.length > 10);
   usb.unplug(printer);
@@ -130,11 +104,8 @@ test('a printer that comes back while a failed update is still closing is checke
 });
 
 test('a printer that leaves during a successful update and nothing else: the completed text stays', BOUNDED, async () => {
-  const usb = new FakeUsb();
   const printer = new ScriptedPrinter({ faults: { 10: 'hold' } });
-  usb.plug(printer);
-  const page = openPage(usb);
-  await page.started;
+  const { usb, page } = await openPageWith(printer);
   const update = Promise.all(page.element('start').click());
   await until('the second data packet', () => printer.proceed);
   const passing = new ScriptedPrinter();
@@ -156,11 +127,8 @@ const LEAVING = [
 
 for (const [when, printerFields, update, shownFirst] of LEAVING) {
   test(`the printer used leaves ${when} and does not come back granted: the page asks to choose it again`, BOUNDED, async () => {
-    const usb = new FakeUsb();
     const printer = new ScriptedPrinter(printerFields);
-    usb.plug(printer);
-    const page = openPage(usb);
-    await page.started;
+    const { usb, page } = await openPageWith(printer);
     if (update) await Promise.all(page.element('start').click());
     usb.unplug(printer);
     await until('the departure to be seen', () => state(page) === shownFirst && !page.controller.busy);
@@ -177,11 +145,8 @@ for (const [when, printerFields, update, shownFirst] of LEAVING) {
   });
 
   test(`the printer used leaves ${when} and comes back granted: it is checked, nothing asks for it`, BOUNDED, async () => {
-    const usb = new FakeUsb();
     const printer = new ScriptedPrinter(printerFields);
-    usb.plug(printer);
-    const page = openPage(usb);
-    await page.started;
+    const { usb, page } = await openPageWith(printer);
     if (update) await Promise.all(page.element('start').click());
     usb.unplug(printer);
     usb.plug(new ScriptedPrinter({ model: 0x0180, version: 0x2510 }));
@@ -193,10 +158,7 @@ for (const [when, printerFields, update, shownFirst] of LEAVING) {
 }
 
 test('the start button pressed from the keyboard hands its focus to the message, not to the page body', BOUNDED, async () => {
-  const usb = new FakeUsb();
-  usb.plug(new ScriptedPrinter());
-  const page = openPage(usb);
-  await page.started;
+  const { page } = await openPageWith(new ScriptedPrinter());
   page.element('start').focus();
   await Promise.all(page.element('start').click());
   assert.equal(page.element('start').disabled, true);
@@ -212,11 +174,8 @@ const BROKEN_MODULES = [
 
 for (const [why, createModule] of BROKEN_MODULES) {
   test(`${why}: the page says so and touches no printer`, BOUNDED, async () => {
-    const usb = new FakeUsb();
     const printer = new ScriptedPrinter();
-    usb.plug(printer);
-    const page = openPage(usb, { createModule });
-    await page.started;
+    const { page } = await openPageWith(printer, { createModule });
     assert.equal(state(page), 'unsupported');
     assert.equal(message(page), TEXTS['module-failed']);
     assert.equal(page.element('connect').disabled, true);

@@ -118,6 +118,20 @@ class Page:
         self.call("Page.enable")
         self.call("Runtime.enable")
 
+    @classmethod
+    def of_frame(cls, devtools, address, limit=20):
+        """A session of the frame that shows address, once the browser lists
+        it (a framing page loads its frames after itself)."""
+        deadline = time.monotonic() + limit
+        while True:
+            for target in devtools.call("Target.getTargets")["targetInfos"]:
+                if target["type"] == "iframe" and target["url"] == address:
+                    session = devtools.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)
+                    return cls(devtools, target["targetId"], session["sessionId"])
+            if time.monotonic() > deadline:
+                raise RuntimeError("no frame of " + address)
+            time.sleep(0.05)
+
     def call(self, method, limit=None, **params):
         return self.devtools.call(method, session=self.session, limit=limit, **params)
 

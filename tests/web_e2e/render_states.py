@@ -154,24 +154,13 @@ class Renderer:
                 f.write('<!doctype html><body style="margin:0"><iframe src="%s" allow="usb" width="720" height="800"'
                         ' style="border:0;display:block"></iframe></body>' % address)
             self.fresh_page(origin="http://localhost:%d" % other.port)
-            frame = self.frame_session(address)
+            frame = Page.of_frame(self.harness.browser.devtools, address)
             frame.evaluate("new Promise(r => { const f = () => document.body.dataset.state ? r() : setTimeout(f, 10);"
                            " f(); })", limit=25)
             self.shoot("framed", frame)
         finally:
             other.close()
             shutil.rmtree(folder, ignore_errors=True)
-
-    def frame_session(self, address):
-        devtools = self.harness.browser.devtools
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            for target in devtools.call("Target.getTargets")["targetInfos"]:
-                if target["type"] == "iframe" and target["url"] == address:
-                    session = devtools.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)
-                    return Page(devtools, target["targetId"], session["sessionId"])
-            time.sleep(0.05)
-        raise RuntimeError("no frame of " + address)
 
     def without_scripts(self):
         self.bus.clear()

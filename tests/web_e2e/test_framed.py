@@ -37,18 +37,7 @@ class Framed(WebCase):
         with open(os.path.join(self.folder, "index.html"), "w") as f:
             f.write(FRAMING_PAGE % address)
         self.page.navigate(self.other_origin + "/")
-        devtools = self.harness.browser.devtools
-        deadline = time.monotonic() + 20
-        while True:
-            frames = [t for t in devtools.call("Target.getTargets")["targetInfos"]
-                      if t["type"] == "iframe" and t["url"] == address]
-            if frames:
-                break
-            if time.monotonic() > deadline:
-                self.fail("no frame of %s" % address)
-            time.sleep(0.05)
-        session = devtools.call("Target.attachToTarget", targetId=frames[0]["targetId"], flatten=True)["sessionId"]
-        return Page(devtools, frames[0]["targetId"], session)
+        return Page.of_frame(self.harness.browser.devtools, address)
 
     def test_in_a_frame_of_another_site_no_printer_is_touched(self):
         printer = self.add_printer(model=MODEL_A, version=0x2400)
